@@ -1,0 +1,17 @@
+// The program's start-up: hands WinMain the arguments after the program's
+// name, joined by single blanks, as the Windows start-up code would, and
+// returns its result as the exit code.
+#include <windows.h>
+
+#include <string>
+
+int main(int argc, char **argv)
+{
+    std::string command_line;
+    for (int index = 1; index < argc; index++) {
+        if (index > 1)
+            command_line += ' ';
+        command_line += argv[index];
+    }
+    return WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL);
+}

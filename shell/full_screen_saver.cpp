@@ -1,0 +1,126 @@
+#include <allegro.h>
+#include <winalleg.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "../rain/rain_columns.h"
+#include "../rain/rain_frame.h"
+#include "frame_pacing.h"
+#include "saver_modes.h"
+#include "system_failure.h"
+
+std::atomic<int> saver_running{-1};
+
+void on_switch_out(void)
+{
+    saver_running.store(0);
+}
+END_OF_FUNCTION(on_switch_out)
+
+// The session manager or a screen locker ends a saver with a signal; treat
+// it as a switch away, so that the loop ends and the end steps run.
+extern "C" void on_stop_signal(int signal_number)
+{
+    (void)signal_number;
+    saver_running.store(0);
+}
+
+static void catch_stop_signals(void)
+{
+    std::signal(SIGTERM, on_stop_signal);
+    std::signal(SIGINT, on_stop_signal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, on_stop_signal);
+#endif
+}
+
+// Full-screen drivers, accelerated first, then unaccelerated, then the safest.
+static const int FULL_SCREEN_DRIVERS[] = {
+#ifdef ALLEGRO_WINDOWS
+    GFX_DIRECTX_ACCEL, GFX_DIRECTX_SOFT, GFX_DIRECTX_SAFE,
+#else
+    GFX_XDGA2, GFX_XDGA2_SOFT, GFX_XWINDOWS_FULLSCREEN,
+#endif
+};
+
+static bool set_full_screen_mode(void)
+{
+    for (int driver : FULL_SCREEN_DRIVERS)
+        if (set_gfx_mode(driver, 640, 480, 0, 0) == 0)
+            return true;
+    return false;
+}
+
+static void watch_display_switch(void)
+{
+    // Where the platform keeps no copy of the screen but will not run on in
+    // the background without one, running on in the background will do.
+    if (set_display_switch_mode(SWITCH_BACKAMNESIA) != 0)
+        set_display_switch_mode(SWITCH_BACKGROUND);
+    set_display_switch_callback(SWITCH_OUT, on_switch_out);
+}
+
+static bool saver_still_wanted(int start_x, int start_y)
+{
+    return saver_running.load() && !keypressed() && !mouse_b && mouse_x == start_x && mouse_y == start_y;
+}
+
+int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
+{
+    (void)instance;
+    (void)previous_instance;
+
+    HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
+    if (saver_lock == NULL || GetLastError() == ERROR_ALREADY_EXISTS) {
+        MessageBoxA(host_window, "Unable to Initialize", SAVER_TITLE, MB_OK);
+        return -1;
+    }
+
+    if (allegro_init() != 0) {
+        report_system_failure();
+        std::exit(1);
+    }
+    set_window_title(SAVER_TITLE);
+    install_keyboard();
+    install_mouse();
+    install_timer();
+    set_color_depth(16);
+
+    if (!set_full_screen_mode()) {
+        ReleaseMutex(saver_lock);
+        MessageBoxA(host_window, "Unable to Set Graphics Mode !", SAVER_TITLE, MB_OK);
+        return -1;
+    }
+    watch_display_switch();
+
+    back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
+    if (back_buffer == NULL) {
+        // Leave the full-screen mode first, or it would hide the message.
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        ReleaseMutex(saver_lock);
+        MessageBoxA(host_window, "Not Enough Memory for the Screen Buffer !", SAVER_TITLE, MB_OK);
+        return -1;
+    }
+
+    rain_setup();
+    catch_stop_signals();
+    start_frame_pacing();
+
+    const int start_x = mouse_x;
+    const int start_y = mouse_y;
+    while (saver_still_wanted(start_x, start_y)) {
+        rain_draw();
+        rain_step();
+        blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        wait_for_next_frame();
+        poll_mouse();
+    }
+
+    stop_frame_pacing();
+    rain_shutdown();
+    destroy_bitmap(back_buffer);
+    back_buffer = NULL;
+    ReleaseMutex(saver_lock);
+    return 0;
+}
