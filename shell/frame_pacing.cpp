@@ -15,6 +15,11 @@ static void frame_tick(void)
 }
 END_OF_STATIC_FUNCTION(frame_tick)
 
+void wake_frame_wait(void)
+{
+    frame_tick();
+}
+
 void start_frame_pacing(void)
 {
     pending_frames.store(0);

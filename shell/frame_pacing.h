@@ -14,4 +14,8 @@ void start_frame_pacing(void);
 void wait_for_next_frame(void);
 void stop_frame_pacing(void);
 
+// Ends the current wait at once (safe from a signal handler or another
+// thread): input that ends the saver need not wait for the next tick.
+void wake_frame_wait(void);
+
 #endif

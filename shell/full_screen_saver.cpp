@@ -24,6 +24,7 @@ extern "C" void on_stop_signal(int signal_number)
 {
     (void)signal_number;
     saver_running.store(0);
+    wake_frame_wait();
 }
 
 static void catch_stop_signals(void)
@@ -61,9 +62,26 @@ static void watch_display_switch(void)
     set_display_switch_callback(SWITCH_OUT, on_switch_out);
 }
 
+// The loop runs once a frame, so a click that is over between two tests
+// would leave mouse_b at 0. Allegro's input thread reports each press here,
+// and a press counts as a button held at the next test. The mouse is never
+// polled: polling would make Allegro stop updating the mouse and calling this
+// callback between polls.
+static std::atomic<int> button_went_down{0};
+
+static void on_mouse_event(int flags)
+{
+    if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)) {
+        button_went_down.store(1);
+        wake_frame_wait();
+    }
+}
+END_OF_STATIC_FUNCTION(on_mouse_event)
+
 static bool saver_still_wanted(int start_x, int start_y)
 {
-    return saver_running.load() && !keypressed() && !mouse_b && mouse_x == start_x && mouse_y == start_y;
+    return saver_running.load() && !keypressed() && !mouse_b && !button_went_down.load() && mouse_x == start_x &&
+           mouse_y == start_y;
 }
 
 int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
@@ -107,6 +125,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     catch_stop_signals();
     start_frame_pacing();
 
+    mouse_callback = on_mouse_event;
     const int start_x = mouse_x;
     const int start_y = mouse_y;
     while (saver_still_wanted(start_x, start_y)) {
@@ -114,9 +133,9 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         rain_step();
         blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
         wait_for_next_frame();
-        poll_mouse();
     }
 
+    mouse_callback = NULL;
     stop_frame_pacing();
     rain_shutdown();
     destroy_bitmap(back_buffer);

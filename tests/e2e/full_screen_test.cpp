@@ -1,0 +1,238 @@
+// The full-screen saver, run for real on Xvfb and ended as a person would.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace {
+
+const int START_MS = 1500;  // time for the saver to show its first frames
+
+class FullScreen : public ::testing::Test {
+protected:
+    x_server server;
+    program_run saver;
+
+    void SetUp() override { ASSERT_TRUE(start_x_server(&server, "640x480x16")); }
+    void TearDown() override
+    {
+        end_program(&saver);
+        stop_x_server(&server);
+    }
+
+    ::testing::AssertionResult start_saver(const std::string &windir = default_windir())
+    {
+        if (!start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + windir}))
+            return ::testing::AssertionFailure() << "cannot start the saver";
+        sleep_ms(START_MS);
+        if (!still_running(&saver))
+            return ::testing::AssertionFailure() << "the saver ended at start: " << program_output(&saver);
+        return ::testing::AssertionSuccess();
+    }
+
+    int exit_code_within(int timeout_ms)
+    {
+        int code = -1000;
+        if (!wait_for_exit(&saver, timeout_ms, &code))
+            ADD_FAILURE() << "the saver did not end within " << timeout_ms << " ms";
+        return code;
+    }
+};
+
+// Colours of the rain: each a shade of the ramp from black to pale green,
+// or a blend of two shades.
+bool green_shade(rgb colour)
+{
+    return colour.green >= colour.red && colour.green >= colour.blue;
+}
+
+struct rain_census {
+    int lit = 0;           // non-black pixels
+    int off_ramp = 0;      // lit pixels that are not a shade of green
+    int brightest = 0;     // pale green-white pixels, the feet of the columns
+};
+
+rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
+{
+    rain_census census;
+    for (int y = top; y < top + height; y++)
+        for (int x = left; x < left + width; x++) {
+            const rgb colour = pixel_at(image, x, y);
+            if (colour.red == 0 && colour.green == 0 && colour.blue == 0)
+                continue;
+            census.lit++;
+            if (!green_shade(colour))
+                census.off_ramp++;
+            if (colour.green > 230 && colour.red > 60 && colour.blue > 120)
+                census.brightest++;
+        }
+    return census;
+}
+
+TEST_F(FullScreen, ShowsRainInTheRampColoursThatChangesFromFrameToFrame)
+{
+    ASSERT_TRUE(start_saver());
+    rgb_image first, second;
+    ASSERT_TRUE(take_screenshot(server, &first));
+    sleep_ms(300);
+    ASSERT_TRUE(take_screenshot(server, &second));
+    ASSERT_EQ(first.width, 640);
+    ASSERT_EQ(first.height, 480);
+
+    const rain_census census = count_rain(first, 0, 0, 640, 480);
+    EXPECT_GT(census.lit, 5000) << "the screen is nearly black";
+    EXPECT_EQ(census.off_ramp, 0);
+    EXPECT_GT(census.brightest, 50) << "no column foot is drawn in the brightest shade";
+    EXPECT_NE(first.pixels, second.pixels) << "the rain does not move";
+    EXPECT_TRUE(still_running(&saver));
+}
+
+TEST_F(FullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
+{
+    char empty_windir[] = "/tmp/sorvane-e2e-windir-XXXXXX";
+    ASSERT_NE(mkdtemp(empty_windir), nullptr);
+    ASSERT_TRUE(start_saver(empty_windir));
+    rgb_image image;
+    ASSERT_TRUE(take_screenshot(server, &image));
+    rmdir(empty_windir);
+
+    // 14 characters of the 8-pixel built-in font, centred on x = 320, top at 240.
+    int left = 640, right = -1, top = 480, bottom = -1, other = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            const rgb colour = pixel_at(image, x, y);
+            if (colour.red == 255 && colour.green == 0 && colour.blue == 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            } else if (colour.red != 0 || colour.green != 0 || colour.blue != 0) {
+                other++;
+            }
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_GE(left, 264);
+    EXPECT_LE(left, 265);
+    EXPECT_LE(right, 264 + 112 - 1);
+    EXPECT_GE(right, 264 + 112 - 8);
+    EXPECT_EQ(top, 240);
+    EXPECT_LE(bottom, 247);
+}
+
+struct ending {
+    const char *name;
+    const char *command;  // run on the display; empty for SIGTERM
+};
+
+class EndsOn : public FullScreen, public ::testing::WithParamInterface<ending> {
+};
+
+TEST_P(EndsOn, EndsWithExitCodeZero)
+{
+    ASSERT_TRUE(start_saver());
+    const ending &way = GetParam();
+    if (std::string(way.command).empty())
+        send_signal(&saver, SIGTERM);
+    else
+        ASSERT_EQ(run_on_display(server, way.command), 0);
+    EXPECT_EQ(exit_code_within(3000), 0) << program_output(&saver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndsOn,
+    ::testing::Values(ending{"Key", "xdotool key a"}, ending{"FunctionKey", "xdotool key F5"},
+                      ending{"MouseMove", "xdotool mousemove_relative 5 5"},
+                      ending{"MouseButton", "xdotool click 1"},
+                      ending{"LossOfFocus", "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')"},
+                      ending{"Sigterm", ""}),
+    [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
+
+TEST_F(FullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
+{
+    ASSERT_TRUE(start_saver());
+    for (const char *command : {"xdotool key shift", "xdotool key ctrl", "xdotool key alt", "xdotool key super",
+                                "xdotool key Caps_Lock", "xdotool key Caps_Lock", "xdotool click 4",
+                                "xdotool click 5"}) {
+        ASSERT_EQ(run_on_display(server, command), 0);
+        sleep_ms(150);
+        ASSERT_TRUE(still_running(&saver)) << command << " ended the saver";
+    }
+    ASSERT_EQ(run_on_display(server, "xdotool key space"), 0);
+    EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
+{
+    ASSERT_TRUE(start_saver());
+    program_run second;
+    ASSERT_TRUE(start_program(&second, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&second, 10000, &code));
+    EXPECT_EQ(code, 255);  // -1
+    EXPECT_NE(program_output(&second).find("Unable to Initialize"), std::string::npos) << program_output(&second);
+    end_program(&second);
+
+    EXPECT_TRUE(still_running(&saver));
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+TEST_F(FullScreen, ResumesAfterBeingStoppedAndContinued)
+{
+    ASSERT_TRUE(start_saver());
+    send_signal(&saver, SIGSTOP);
+    sleep_ms(1000);
+    send_signal(&saver, SIGCONT);
+    sleep_ms(500);
+    rgb_image first, second;
+    ASSERT_TRUE(take_screenshot(server, &first));
+    sleep_ms(200);
+    ASSERT_TRUE(take_screenshot(server, &second));
+    EXPECT_NE(first.pixels, second.pixels);
+    EXPECT_TRUE(still_running(&saver));
+    send_signal(&saver, SIGTERM);
+    EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)
+{
+    program_run saver;
+    ASSERT_TRUE(start_program(&saver, nullptr, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, 10000, &code));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(program_output(&saver).find("no X display"), std::string::npos) << program_output(&saver);
+    end_program(&saver);
+}
+
+class FullScreenOnALargerScreen : public FullScreen {
+protected:
+    void SetUp() override { ASSERT_TRUE(start_x_server(&server, "1024x768x24")); }
+};
+
+TEST_F(FullScreenOnALargerScreen, ShowsTheRainCentredOnABlackScreen)
+{
+    ASSERT_TRUE(start_saver());
+    rgb_image image;
+    ASSERT_TRUE(take_screenshot(server, &image));
+    ASSERT_EQ(image.width, 1024);
+    // The 640 by 480 picture is centred; around it the screen is black.
+    const rain_census inside = count_rain(image, 192, 144, 640, 480);
+    EXPECT_GT(inside.lit, 5000);
+    EXPECT_EQ(inside.off_ramp, 0);
+    EXPECT_GT(inside.brightest, 50);
+    EXPECT_EQ(count_rain(image, 0, 0, 1024, 144).lit, 0);
+    EXPECT_EQ(count_rain(image, 0, 624, 1024, 144).lit, 0);
+    EXPECT_EQ(count_rain(image, 0, 144, 192, 480).lit, 0);
+    EXPECT_EQ(count_rain(image, 832, 144, 192, 480).lit, 0);
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+}  // namespace

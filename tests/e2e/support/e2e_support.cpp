@@ -1,0 +1,268 @@
+#include "e2e_support.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+void sleep_ms(int milliseconds)
+{
+    struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+std::string sorvane_path(void)
+{
+    return SORVANE_EXECUTABLE;
+}
+
+std::string default_windir(void)
+{
+    return SORVANE_WINDIR;
+}
+
+// A directory of the test's own for per-user state (the single-instance
+// lock), so that tests running side by side do not see each other's savers.
+static std::string make_runtime_directory(void)
+{
+    char path[] = "/tmp/sorvane-e2e-runtime-XXXXXX";
+    return mkdtemp(path) != nullptr ? std::string(path) : std::string();
+}
+
+static void remove_runtime_directory(std::string *path)
+{
+    if (!path->empty())
+        std::system(("rm -rf '" + *path + "'").c_str());
+    path->clear();
+}
+
+bool start_x_server(x_server *server, const std::string &geometry)
+{
+    int ready_pipe[2];
+    if (pipe(ready_pipe) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(ready_pipe[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(ready_pipe[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", geometry.c_str(),
+               "-noreset", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(ready_pipe[1]);
+    // Xvfb writes the display number it picked once it accepts connections.
+    std::string number;
+    struct pollfd waiting = {ready_pipe[0], POLLIN, 0};
+    while (poll(&waiting, 1, 10000) > 0) {
+        char c;
+        if (read(ready_pipe[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(ready_pipe[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    server->pid = pid;
+    server->number = std::atoi(number.c_str());
+    server->display = ":" + number;
+    server->runtime_dir = make_runtime_directory();
+    return !server->runtime_dir.empty();
+}
+
+void stop_x_server(x_server *server)
+{
+    if (server->pid > 0) {
+        kill(server->pid, SIGTERM);
+        int status;
+        if (!wait_until([&] { return waitpid(server->pid, &status, WNOHANG) == server->pid; }, 3000)) {
+            kill(server->pid, SIGKILL);
+            waitpid(server->pid, &status, 0);
+        }
+    }
+    server->pid = -1;
+    remove_runtime_directory(&server->runtime_dir);
+}
+
+static void apply_environment(const x_server *server, const std::string &runtime_dir,
+                              const std::vector<std::string> &environment)
+{
+    if (server != nullptr)
+        setenv("DISPLAY", server->display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    for (const std::string &entry : environment) {
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+}
+
+bool start_program(program_run *run, const x_server *server, const std::string &path,
+                   const std::vector<std::string> &args, const std::vector<std::string> &environment)
+{
+    if (server == nullptr)
+        run->runtime_dir = make_runtime_directory();
+    const std::string runtime_dir = server != nullptr ? server->runtime_dir : run->runtime_dir;
+    char output_template[] = "/tmp/sorvane-e2e-output-XXXXXX";
+    const int output = mkstemp(output_template);
+    if (output < 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(output);
+        unlink(output_template);
+        return false;
+    }
+    if (pid == 0) {
+        apply_environment(server, runtime_dir, environment);
+        dup2(output, 1);
+        dup2(output, 2);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(path.c_str()));
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    close(output);
+    run->pid = pid;
+    run->output_path = output_template;
+    return true;
+}
+
+bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code)
+{
+    if (run->pid <= 0)
+        return false;
+    int status = 0;
+    const bool ended = wait_until([&] { return waitpid(run->pid, &status, WNOHANG) == run->pid; }, timeout_ms);
+    if (!ended)
+        return false;
+    run->pid = -1;
+    *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+bool still_running(const program_run *run)
+{
+    return run->pid > 0 && waitpid(run->pid, nullptr, WNOHANG) == 0;
+}
+
+void send_signal(const program_run *run, int signal_number)
+{
+    if (run->pid > 0)
+        kill(run->pid, signal_number);
+}
+
+void end_program(program_run *run)
+{
+    if (run->pid > 0) {
+        kill(run->pid, SIGKILL);
+        waitpid(run->pid, nullptr, 0);
+        run->pid = -1;
+    }
+    if (!run->output_path.empty())
+        unlink(run->output_path.c_str());
+    run->output_path.clear();
+    remove_runtime_directory(&run->runtime_dir);
+}
+
+std::string program_output(const program_run *run)
+{
+    std::ifstream file(run->output_path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+static std::string with_display(const x_server &server, const std::string &command)
+{
+    return "export DISPLAY=" + server.display + "; " + command;
+}
+
+int run_on_display(const x_server &server, const std::string &command)
+{
+    const int status = std::system(with_display(server, command).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string output_on_display(const x_server &server, const std::string &command)
+{
+    std::string text;
+    FILE *pipe = popen(with_display(server, command).c_str(), "r");
+    if (pipe == nullptr)
+        return text;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, count);
+    pclose(pipe);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
+static bool parse_ppm(const std::string &data, rgb_image *image)
+{
+    std::istringstream in(data);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    if (magic != "P6" || width <= 0 || height <= 0 || maxval != 255)
+        return false;
+    in.get();
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    if (data.size() < start + size)
+        return false;
+    image->width = width;
+    image->height = height;
+    image->pixels.assign(data.begin() + static_cast<long>(start), data.begin() + static_cast<long>(start + size));
+    return true;
+}
+
+bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window)
+{
+    const std::string ppm =
+        output_on_display(server, "import -silent -window " + window + " -depth 8 ppm:- 2>/dev/null");
+    return parse_ppm(ppm, image);
+}
+
+bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window)
+{
+    return run_on_display(server, "import -silent -window " + window + " '" + png_path + "' 2>/dev/null") == 0;
+}
+
+rgb pixel_at(const rgb_image &image, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return {-1, -1, -1};
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                            static_cast<std::size_t>(x)) * 3;
+    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}

@@ -1,0 +1,89 @@
+// Running the real executable on a private Xvfb server and looking at what it
+// shows: start and stop servers and programs, send input with xdotool, take
+// screenshots with ImageMagick's import.
+#ifndef SORVANE_E2E_SUPPORT_H
+#define SORVANE_E2E_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct x_server {
+    pid_t pid = -1;
+    int number = -1;      // the display number Xvfb picked
+    std::string display;      // ":N"
+    std::string runtime_dir;  // XDG_RUNTIME_DIR of the programs run on it
+};
+
+// Starts Xvfb with one screen of the given geometry ("640x480x16"). False if
+// it does not come up.
+bool start_x_server(x_server *server, const std::string &geometry);
+void stop_x_server(x_server *server);
+
+struct program_run {
+    pid_t pid = -1;
+    std::string output_path;  // standard output and error, together
+    std::string runtime_dir;  // its own XDG_RUNTIME_DIR, when run without a server
+};
+
+// Starts `path` with `args` on the server's display (or with DISPLAY unset
+// when `server` is null). Programs on one server share an XDG_RUNTIME_DIR of
+// their own, as the programs of one user session do. `environment` holds NAME=value entries set on top
+// of the test's own environment; an entry "NAME" without '=' removes NAME.
+bool start_program(program_run *run, const x_server *server, const std::string &path,
+                   const std::vector<std::string> &args, const std::vector<std::string> &environment = {});
+
+// Waits up to `timeout_ms` for the program to end. True with its exit code
+// (0..255, or 128 + signal number) when it ended in time.
+bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code);
+bool still_running(const program_run *run);
+void send_signal(const program_run *run, int signal_number);
+// Kills the program if it still runs, and removes its output file.
+void end_program(program_run *run);
+std::string program_output(const program_run *run);
+
+// Runs a shell command with DISPLAY set to the server's; returns its exit code.
+int run_on_display(const x_server &server, const std::string &command);
+// Same, returning what the command printed (trailing newline removed).
+std::string output_on_display(const x_server &server, const std::string &command);
+
+struct rgb_image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // red, green, blue per pixel, rows top first
+};
+
+struct rgb {
+    int red;
+    int green;
+    int blue;
+};
+
+// A screenshot of the root window, or of one window given by id.
+bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window = "root");
+bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window = "root");
+rgb pixel_at(const rgb_image &image, int x, int y);
+
+// Polls `ready` every 20 ms for up to `timeout_ms`.
+template <typename Predicate>
+bool wait_until(Predicate ready, int timeout_ms);
+void sleep_ms(int milliseconds);
+
+template <typename Predicate>
+bool wait_until(Predicate ready, int timeout_ms)
+{
+    for (int waited = 0; waited <= timeout_ms; waited += 20) {
+        if (ready())
+            return true;
+        sleep_ms(20);
+    }
+    return ready();
+}
+
+// Paths the build gives the tests.
+std::string sorvane_path(void);
+std::string default_windir(void);
+
+#endif
