@@ -48,7 +48,7 @@ resource_step read_resource_entry(const unsigned char *file, std::size_t size, s
 {
     if (offset == size)
         return RESOURCE_STEP_END;
-    if (offset > size || offset % 4 != 0 || size - offset < 8)
+    if (file == nullptr || offset > size || offset % 4 != 0 || size - offset < 8)
         return RESOURCE_STEP_BAD;
 
     const unsigned char *header = file + offset;
