@@ -245,6 +245,30 @@ TEST_F(TextLayerDrawing, TheClipRectangleCutsTheText)
     }
 }
 
+// Bitmaps other than memory ones are drawn through Allegro's line switching.
+// The display-less system driver has no video or system bitmaps, but a
+// memory bitmap marked as a system one switches lines through its plain line
+// table, so the same text must come out the same.
+TEST_F(TextLayerDrawing, LineSwitchedBitmapsGetTheSameText)
+{
+    size_to(20);
+    for (const int depth : DEPTHS) {
+        SCOPED_TRACE(std::to_string(depth) + " bits");
+        BITMAP *switched = create_bitmap_ex(depth, 80, 30);
+        BITMAP *memory = create_bitmap_ex(depth, 80, 30);
+        fill_pattern(switched);
+        fill_pattern(memory);
+        switched->id |= BMP_ID_SYSTEM;
+        ASSERT_FALSE(is_memory_bitmap(switched));
+        alfont_textout_aa(switched, drawn, "Qg@", -3, -2, bright_color(depth));
+        switched->id &= ~BMP_ID_SYSTEM;
+        alfont_textout_aa(memory, drawn, "Qg@", -3, -2, bright_color(depth));
+        EXPECT_TRUE(same_pixels(switched, memory));
+        destroy_bitmap(switched);
+        destroy_bitmap(memory);
+    }
+}
+
 // Positions at the ends of the int range draw nothing and never overflow.
 TEST_F(TextLayerDrawing, FarAwayPositionsDrawNothing)
 {

@@ -155,6 +155,64 @@ TEST(TextLayerLifecycle, ReleasingFontsAndTheLayerFreesEverything)
     }
 }
 
+// A bitmap font of one 10-pixel strike: a 4 x 3 ring for 'A', its top 5
+// above the baseline and 1 right of the pen, which then moves on by 6.
+static const char BLOCK_BDF[] = R"(STARTFONT 2.1
+FONT -sorvane-block-medium-r-normal--10-100-75-75-c-60-iso8859-1
+SIZE 10 75 75
+FONTBOUNDINGBOX 6 10 0 -2
+STARTPROPERTIES 4
+FONT_ASCENT 8
+FONT_DESCENT 2
+CHARSET_REGISTRY "ISO8859"
+CHARSET_ENCODING "1"
+ENDPROPERTIES
+CHARS 1
+STARTCHAR A
+ENCODING 65
+SWIDTH 600 0
+DWIDTH 6 0
+BBX 4 3 1 2
+BITMAP
+F0
+90
+F0
+ENDCHAR
+ENDFONT
+)";
+
+// A font of fixed sizes only: its strike serves the heights it fits under,
+// and its 1-bit glyphs draw at full coverage where their bits are set.
+TEST(TextLayerFixedSizes, AStrikeServesTheHeightsItFitsUnder)
+{
+    start_allegro_for_tests();
+    const std::string path = write_temp_file("block.bdf", BLOCK_BDF);
+    ASSERT_EQ(alfont_init(), ALFONT_OK);
+    ALFONT_FONT *block = alfont_load_font(path.c_str());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(alfont_get_font_height(block), 10) << "with no strike of 8 or less, the smallest";
+    EXPECT_EQ(alfont_set_font_size(block, 9), ALFONT_ERROR);
+    EXPECT_EQ(alfont_set_font_size(block, 12), ALFONT_OK);
+    EXPECT_EQ(alfont_get_font_height(block), 10);
+
+    const char *const picture[] = {
+        "....................", "....................", "....................", "....................",
+        "...####..####.......", "...#..#..#..#.......", "...####..####.......", "....................",
+    };
+    const int background = 0x0841;
+    BITMAP *bmp = create_bitmap_ex(16, 20, 8);
+    clear_to_color(bmp, background);
+    const int previous_mode = alfont_text_mode(-1);
+    alfont_textout_aa(bmp, block, "AA", 2, 1, 0xFFFF);
+    alfont_text_mode(previous_mode);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 20; x++)
+            ASSERT_EQ(getpixel(bmp, x, y), picture[y][x] == '#' ? 0xFFFF : background) << x << ", " << y;
+    destroy_bitmap(bmp);
+    alfont_destroy_font(block);
+    alfont_exit();
+}
+
 class TextLayerSizing : public ::testing::Test {
 protected:
     void SetUp() override
