@@ -8,7 +8,7 @@
 #include FT_BITMAP_H
 
 // Sizes above this are not tried: every glyph is kept rendered, and larger
-// sizes would cost a great deal of memory for text no screen shows.
+// sizes would hold a great deal of memory for glyphs no rain needs.
 const int MAX_PIXEL_SIZE = 256;
 const int LOADED_HEIGHT = 8;
 const FT_Int32 GLYPH_LOAD_FLAGS = FT_LOAD_DEFAULT | FT_LOAD_FORCE_AUTOHINT;

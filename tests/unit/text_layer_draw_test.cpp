@@ -108,16 +108,17 @@ TEST_F(TextLayerDrawing, BlendingMatchesAllegroForEveryCoverage)
             // 16th bit at 15 bits, the alpha byte at 32): Allegro drops them.
             const int unused_bits = depth == 15 ? 0x8000 : depth == 32 ? makeacol32(0, 0, 0, 255) : 0;
             const int plain = makecol_depth(depth, pair.pixel.red, pair.pixel.green, pair.pixel.blue);
-            for (const int pixel : {plain, plain | unused_bits})
-            for (std::uint32_t coverage = 0; coverage <= 255; coverage++) {
-                const std::uint32_t blended =
-                    depth <= 16 ? blend_spread(spread_pixel(static_cast<std::uint32_t>(color), mask),
-                                               static_cast<std::uint32_t>(pixel), trans_level_16(coverage), mask)
-                                : blend_24(static_cast<std::uint32_t>(color), static_cast<std::uint32_t>(pixel),
-                                           trans_weight_24(coverage));
-                ASSERT_EQ(static_cast<int>(blended),
-                          allegro_trans_pixel(depth, color, pixel, static_cast<int>(coverage)))
-                    << depth << " bits, colour " << color << " over " << pixel << ", coverage " << coverage;
+            for (const int pixel : {plain, plain | unused_bits}) {
+                for (std::uint32_t coverage = 0; coverage <= 255; coverage++) {
+                    const std::uint32_t blended =
+                        depth <= 16 ? blend_spread(spread_pixel(static_cast<std::uint32_t>(color), mask),
+                                                   static_cast<std::uint32_t>(pixel), trans_level_16(coverage), mask)
+                                    : blend_24(static_cast<std::uint32_t>(color), static_cast<std::uint32_t>(pixel),
+                                               trans_weight_24(coverage));
+                    ASSERT_EQ(static_cast<int>(blended),
+                              allegro_trans_pixel(depth, color, pixel, static_cast<int>(coverage)))
+                        << depth << " bits, colour " << color << " over " << pixel << ", coverage " << coverage;
+                }
             }
         }
     }
@@ -182,8 +183,7 @@ TEST_F(TextLayerDrawing, TextOverTheEdgesDrawsOnlyTheVisiblePart)
         {"wholly right", 60, 8},   {"wholly above", 6, -60}, {"wholly below", 6, 40},
     };
     const int view_w = 60, view_h = 40, border = 30;
-    const int size = size_to(24);
-    (void)size;
+    size_to(24);
     for (const int depth : DEPTHS) {
         for (const offset &one : cases) {
             SCOPED_TRACE(std::to_string(depth) + " bits, text off " + one.where);
