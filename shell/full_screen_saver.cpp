@@ -12,11 +12,39 @@
 
 std::atomic<int> saver_running{-1};
 
+// Taking the display makes the window system move the focus away from the
+// saver and back while the run starts (an X keyboard grab does), and the
+// news of it can come a little after the first frames. A switch away during
+// the start and the first SETTLE_FRAMES frames counts only if no switch back
+// follows it within that time.
+#define SETTLE_FRAMES 10
+#define SWITCH_STARTING 0
+#define SWITCH_STARTING_AWAY 1
+#define SWITCH_LOOPING 2
+static std::atomic<int> switch_phase{SWITCH_STARTING};
+
 void on_switch_out(void)
 {
-    saver_running.store(0);
+    int phase = switch_phase.load();
+    while (phase == SWITCH_STARTING && !switch_phase.compare_exchange_weak(phase, SWITCH_STARTING_AWAY)) {
+    }
+    if (phase == SWITCH_LOOPING)
+        saver_running.store(0);
 }
 END_OF_FUNCTION(on_switch_out)
+
+static void on_switch_in(void)
+{
+    int phase = SWITCH_STARTING_AWAY;
+    switch_phase.compare_exchange_strong(phase, SWITCH_STARTING);
+}
+END_OF_STATIC_FUNCTION(on_switch_in)
+
+static void begin_watching_switches(void)
+{
+    if (switch_phase.exchange(SWITCH_LOOPING) == SWITCH_STARTING_AWAY)
+        saver_running.store(0);
+}
 
 // The session manager or a screen locker ends a saver with a signal; treat
 // it as a switch away, so that the loop ends and the end steps run.
@@ -60,6 +88,7 @@ static void watch_display_switch(void)
     if (set_display_switch_mode(SWITCH_BACKAMNESIA) != 0)
         set_display_switch_mode(SWITCH_BACKGROUND);
     set_display_switch_callback(SWITCH_OUT, on_switch_out);
+    set_display_switch_callback(SWITCH_IN, on_switch_in);
 }
 
 // The loop runs once a frame, so a click that is over between two tests
@@ -128,7 +157,9 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     mouse_callback = on_mouse_event;
     const int start_x = mouse_x;
     const int start_y = mouse_y;
-    while (saver_still_wanted(start_x, start_y)) {
+    for (int frame = 0; saver_still_wanted(start_x, start_y); frame++) {
+        if (frame == SETTLE_FRAMES)
+            begin_watching_switches();
         rain_draw();
         rain_step();
         blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);

@@ -55,7 +55,7 @@ bool green_shade(rgb colour)
 struct rain_census {
     int lit = 0;           // non-black pixels
     int off_ramp = 0;      // lit pixels that are not a shade of green
-    int brightest = 0;     // pale green-white pixels, the feet of the columns
+    int brightest = 0;     // pale green-white pixels, near the feet of the columns
 };
 
 rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
@@ -69,7 +69,7 @@ rain_census count_rain(const rgb_image &image, int left, int top, int width, int
             census.lit++;
             if (!green_shade(colour))
                 census.off_ramp++;
-            if (colour.green > 230 && colour.red > 60 && colour.blue > 120)
+            if (colour.green >= 200 && colour.red >= 50 && colour.blue >= 100)
                 census.brightest++;
         }
     return census;

@@ -1,0 +1,23 @@
+// Allegro's X11 port gives its window the icon in the program's allegro_icon
+// (XPM lines, char **), which overrides the library's own; Windows would
+// take the ALLEGRO_ICON resource instead. So decode that same resource here,
+// before main and so before allegro_init creates the window.
+#include <windows.h>
+
+#include "icon_xpm.h"
+
+static icon_xpm window_icon;
+
+// One pixel of the icon's dark green, should the resource ever be unreadable.
+static const char *const FALLBACK_ICON[] = {"1 1 1 1", "g c #0E3004", "g"};
+
+static void *load_window_icon(void)
+{
+    if (load_icon_xpm("ALLEGRO_ICON", &window_icon))
+        return const_cast<const char **>(window_icon.lines);
+    return const_cast<const char **>(FALLBACK_ICON);
+}
+
+extern "C" {
+void *allegro_icon = load_window_icon();
+}

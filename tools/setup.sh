@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what Sorvane needs from Debian's packages (see tools/packages.txt)
+# and builds it into build/. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t packages < <(grep -v '^#' tools/packages.txt | sed '/^$/d')
+missing=()
+for package in "${packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_command=""
+    [ "$(id -u)" -eq 0 ] || sudo_command="sudo"
+    $sudo_command apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON >/dev/null
+cmake --build build -j"$(nproc)"
