@@ -212,15 +212,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND ow
         say_why(template_name, "no such dialog template");
         return -1;
     }
-    x_session session;
-    if (!open_x_session(&session)) {
+    x_session *session = dialog_x_session();
+    if (session == nullptr) {
         write_to_standard_error(dialog);
         return -1;
     }
-    const INT_PTR result = run_dialog(&session, dialog, form_owner(&session, reinterpret_cast<unsigned long>(owner)),
-                                      dialog_proc, init_param, template_name);
-    close_x_session(&session);
-    return result;
+    return run_dialog(session, dialog, form_owner(session, reinterpret_cast<unsigned long>(owner)), dialog_proc,
+                      init_param, template_name);
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result)

@@ -130,9 +130,20 @@ static void on_button_release(modal_form *form, XButtonEvent *button)
         send_command(form, control->id);
 }
 
+// Whether another client holds the keyboard: our own short grab fails then.
+static bool keyboard_grabbed_elsewhere(const modal_form *form)
+{
+    Display *display = form->session->display;
+    if (XGrabKeyboard(display, form->window, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess)
+        return true;
+    XUngrabKeyboard(display, CurrentTime);
+    return false;
+}
+
 // Without a window manager nobody gives the form the keyboard, so it takes
-// it, but only from nobody or from its owner: never from another program's
-// window (a full-screen saver would take that as being switched away from).
+// it, but only from nobody or from its owner, and not while another client
+// holds the keyboard: never from another program (a full-screen saver would
+// take that as being switched away from).
 static void take_focus(modal_form *form)
 {
     Window focus = 0;
@@ -140,7 +151,7 @@ static void take_focus(modal_form *form)
     XGetInputFocus(form->session->display, &focus, &revert);
     const bool nobody_has_it = focus == None || focus == PointerRoot || focus == form->session->root;
     const bool owner_has_it = form->owner != 0 && x_window_within(form->session, focus, form->owner);
-    if (!nobody_has_it && !owner_has_it)
+    if ((!nobody_has_it && !owner_has_it) || keyboard_grabbed_elsewhere(form))
         return;
     form->focus_before = focus;
     form->took_focus = true;
@@ -186,12 +197,37 @@ static void on_event(modal_form *form, XEvent *event)
     }
 }
 
+// The form's own events. A form shown from inside another form's command
+// leaves the outer one's events queued for when its loop goes on.
+static Bool for_this_form(Display *display, XEvent *event, XPointer form_pointer)
+{
+    (void)display;
+    const modal_form *form = reinterpret_cast<const modal_form *>(form_pointer);
+    const Window window = event->xany.window;
+    if (event->type == MappingNotify || window == form->window || window == form->client)
+        return True;
+    for (const form_control &control : form->controls)
+        if (control.window == window)
+            return True;
+    return False;
+}
+
 void run_form(modal_form *form)
 {
     XMapRaised(form->session->display, form->window);
     while (!form->ended && !form->destroyed) {
         XEvent event;
-        XNextEvent(form->session->display, &event);
-        on_event(form, &event);
+        XIfEvent(form->session->display, &event, for_this_form, reinterpret_cast<XPointer>(form));
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
+        else
+            on_event(form, &event);
+    }
+}
+
+void drop_form_events(modal_form *form)
+{
+    XEvent event;
+    while (XCheckIfEvent(form->session->display, &event, for_this_form, reinterpret_cast<XPointer>(form))) {
     }
 }

@@ -246,5 +246,6 @@ void destroy_form(modal_form *form)
         XDestroyWindow(session->display, form->window);
     free_colours(session, &form->colours);
     XSync(session->display, False);
+    drop_form_events(form);
     form->window = 0;
 }

@@ -100,23 +100,22 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const std::string message = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "Error";
 
-    x_session session;
-    if (!open_x_session(&session)) {
+    x_session *session = dialog_x_session();
+    if (session == nullptr) {
         write_to_standard_error(title, message);
         return IDOK;
     }
     x_font font;
-    if (!open_x_font(&session, "", DIALOG_FONT_POINTS, &font)) {
-        close_x_session(&session);
+    if (!open_x_font(session, "", DIALOG_FONT_POINTS, &font)) {
         write_to_standard_error(title, message);
         return IDOK;
     }
 
     modal_form form;
-    form.session = &session;
+    form.session = session;
     form.font = &font;
     form.caption = title;
-    form.owner = form_owner(&session, reinterpret_cast<unsigned long>(owner));
+    form.owner = form_owner(session, reinterpret_cast<unsigned long>(owner));
     form.on_command = on_box_command;
     prepare_form(&form);
     int client_width = 0, client_height = 0;
@@ -135,6 +134,5 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         write_to_standard_error(title, message);
     }
     close_x_font(&font);
-    close_x_session(&session);
     return IDOK;
 }

@@ -104,6 +104,8 @@ bool create_form(modal_form *form, int x, int y, int client_width, int client_he
 void run_form(modal_form *form);
 void end_form(modal_form *form);
 void destroy_form(modal_form *form);
+// Drops the events still queued for the form's windows.
+void drop_form_events(modal_form *form);
 
 // Drawing, for the form's own use.
 void draw_form_frame(const modal_form *form);

@@ -1,68 +1,48 @@
 #include "x_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <X11/Xatom.h>
 
-// The connections whose errors we keep quiet: the process-wide handlers are
-// the only way to see them. A message box shown from a dialog's procedure
-// opens a second one.
-static const int MAX_SESSIONS = 4;
-static Display *quiet_displays[MAX_SESSIONS];
-static int quiet_count = 0;
+static x_session shared_session;
 static XErrorHandler earlier_error_handler = nullptr;
 static XIOErrorHandler earlier_io_error_handler = nullptr;
 
-static bool is_ours(Display *display)
-{
-    for (int index = 0; index < quiet_count; index++)
-        if (quiet_displays[index] == display)
-            return true;
-    return false;
-}
-
 static int on_x_error(Display *display, XErrorEvent *error)
 {
-    if (is_ours(display) || earlier_error_handler == nullptr)
+    if (display == shared_session.display || earlier_error_handler == nullptr)
         return 0;
     return earlier_error_handler(display, error);
 }
 
 static int on_x_io_error(Display *display)
 {
-    if (is_ours(display))
+    if (display == shared_session.display)
         std::fprintf(stderr, "sorvane: lost the connection to the X display\n");
     else if (earlier_io_error_handler != nullptr)
         return earlier_io_error_handler(display);
     return 0;  // Xlib ends the process after this returns
 }
 
-bool open_x_session(x_session *session)
+static void close_shared_session(void)
 {
-    *session = x_session{};
-    if (quiet_count == MAX_SESSIONS)
-        return false;
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    if (quiet_count == 0) {
-        earlier_error_handler = XSetErrorHandler(on_x_error);
-        earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
-    }
-    quiet_displays[quiet_count++] = display;
+    if (shared_session.display == nullptr)
+        return;
+    XCloseDisplay(shared_session.display);
+    shared_session = x_session{};
+    XSetErrorHandler(earlier_error_handler);
+    XSetIOErrorHandler(earlier_io_error_handler);
+}
 
-    session->display = display;
-    session->screen = DefaultScreen(display);
-    session->root = RootWindow(display, session->screen);
-    session->screen_width = DisplayWidth(display, session->screen);
-    session->screen_height = DisplayHeight(display, session->screen);
-    const char *names[] = {"WM_PROTOCOLS",           "WM_DELETE_WINDOW",
-                           "_NET_WM_NAME",           "_NET_WM_PID",
-                           "UTF8_STRING",            "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
-                           "_NET_WM_STATE_MODAL",    "_NET_SUPPORTING_WM_CHECK"};
+static void intern_atoms(x_session *session)
+{
+    const char *names[] = {"WM_PROTOCOLS",        "WM_DELETE_WINDOW",           "_NET_WM_NAME",
+                           "_NET_WM_PID",         "UTF8_STRING",                "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",       "_NET_WM_STATE_MODAL",
+                           "_NET_SUPPORTING_WM_CHECK"};
     Atom atoms[10];
-    XInternAtoms(display, const_cast<char **>(names), 10, False, atoms);
+    XInternAtoms(session->display, const_cast<char **>(names), 10, False, atoms);
     session->wm_protocols = atoms[0];
     session->wm_delete_window = atoms[1];
     session->net_wm_name = atoms[2];
@@ -73,28 +53,25 @@ bool open_x_session(x_session *session)
     session->net_wm_state = atoms[7];
     session->net_wm_state_modal = atoms[8];
     session->net_supporting_wm_check = atoms[9];
-    return true;
 }
 
-void close_x_session(x_session *session)
+x_session *dialog_x_session(void)
 {
-    if (session->display == nullptr)
-        return;
-    // Let errors still on the way arrive while they are ours to ignore.
-    XSync(session->display, True);
-    XCloseDisplay(session->display);
-    for (int index = 0; index < quiet_count; index++)
-        if (quiet_displays[index] == session->display) {
-            quiet_displays[index] = quiet_displays[--quiet_count];
-            break;
-        }
-    if (quiet_count == 0) {
-        XSetErrorHandler(earlier_error_handler);
-        XSetIOErrorHandler(earlier_io_error_handler);
-        earlier_error_handler = nullptr;
-        earlier_io_error_handler = nullptr;
-    }
-    *session = x_session{};
+    if (shared_session.display != nullptr)
+        return &shared_session;
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return nullptr;
+    shared_session.display = display;
+    shared_session.screen = DefaultScreen(display);
+    shared_session.root = RootWindow(display, shared_session.screen);
+    shared_session.screen_width = DisplayWidth(display, shared_session.screen);
+    shared_session.screen_height = DisplayHeight(display, shared_session.screen);
+    intern_atoms(&shared_session);
+    earlier_error_handler = XSetErrorHandler(on_x_error);
+    earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
+    std::atexit(close_shared_session);
+    return &shared_session;
 }
 
 bool x_window_exists(const x_session *session, Window window)

@@ -1,7 +1,11 @@
-// A connection of our own to the X display for the dialogs and message
-// boxes, with the atoms they use. While any is open, X errors on it are
-// kept quiet (a window id that names no window is expected input); errors on
-// other connections of the process go to the handler they had before.
+// The connection to the X display that the dialogs and message boxes share,
+// with the atoms they use. It opens when first asked for and stays open
+// until the process exits: Xft keeps per-connection state that goes stale
+// when a connection that drew text closes and another opens at the same
+// address, and the next text drawn then garbles the request stream. X
+// errors on it are kept quiet (a window id that names no window is expected
+// input); errors on the process's other connections go to the handler they
+// had before.
 #ifndef SORVANE_PLATFORM_X_SESSION_H
 #define SORVANE_PLATFORM_X_SESSION_H
 
@@ -25,9 +29,9 @@ struct x_session {
     Atom net_supporting_wm_check = 0;
 };
 
-// False when there is no display to open (DISPLAY unset or unreachable).
-bool open_x_session(x_session *session);
-void close_x_session(x_session *session);
+// The session; nullptr when there is no display to open (DISPLAY unset or
+// unreachable), and then the next call tries again.
+x_session *dialog_x_session(void);
 
 // Whether `window` names an existing window.
 bool x_window_exists(const x_session *session, Window window);

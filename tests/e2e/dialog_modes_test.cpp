@@ -1,0 +1,90 @@
+// The command lines of the two dialog modes: each reaches its mode with the
+// owner it names; and without a display both say their text on standard
+// error and end with exit code 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog_fixture.h"
+
+namespace {
+
+const char *const HOST = "<host>";  // stands for the id of a real window
+
+struct command_line_case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *caption;
+    bool owned;
+};
+
+class DialogCommandLine : public DialogTest, public ::testing::WithParamInterface<command_line_case> {
+};
+
+TEST_P(DialogCommandLine, ReachesItsModeWithItsOwner)
+{
+    const unsigned long host = create_host_window(&client, 40, 40, 560, 400);
+    ASSERT_NE(host, 0u);
+    std::vector<std::string> args = GetParam().args;
+    for (std::string &arg : args) {
+        const std::size_t at = arg.find(HOST);
+        if (at != std::string::npos)
+            arg.replace(at, std::string(HOST).size(), std::to_string(host));
+    }
+    const unsigned long window = start(args);
+    ASSERT_NE(window, 0u) << program_output(&run);
+    EXPECT_EQ(window_property(server, window, "WM_NAME"), "\"" + std::string(GetParam().caption) + "\"");
+    EXPECT_EQ(transient_for(server, window), GetParam().owned ? host : 0u);
+    ASSERT_EQ(run_on_display(server, "xdotool key Escape"), 0);
+    EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DialogCommandLine,
+    ::testing::Values(command_line_case{"SlashC", {"/c"}, SETTINGS_CAPTION, false},
+                      command_line_case{"SlashCapitalC", {"/C"}, SETTINGS_CAPTION, false},
+                      command_line_case{"DashC", {"-c"}, SETTINGS_CAPTION, false},
+                      command_line_case{"SlashCColonHost", {"/c:<host>"}, SETTINGS_CAPTION, true},
+                      command_line_case{"SlashABlankHost", {"/a", "<host>"}, NOTICE_CAPTION, true},
+                      command_line_case{"SlashCHexHostIsNull", {"/c", "0x1A"}, SETTINGS_CAPTION, false}),
+    [](const ::testing::TestParamInfo<command_line_case> &case_info) { return std::string(case_info.param.name); });
+
+struct no_display_case {
+    const char *name;
+    const char *letter;
+    const char *display;  // nullptr: DISPLAY unset
+};
+
+class DialogWithoutDisplay : public ::testing::TestWithParam<no_display_case> {
+};
+
+TEST_P(DialogWithoutDisplay, SaysItsTextOnStandardErrorAndExitsWithZero)
+{
+    program_run run;
+    std::vector<std::string> environment;
+    if (GetParam().display != nullptr)
+        environment.push_back(std::string("DISPLAY=") + GetParam().display);
+    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), {GetParam().letter}, environment));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 10000, &code));
+    EXPECT_EQ(code, 0);
+    const std::string output = program_output(&run);
+    if (std::string(GetParam().letter) == "/c") {
+        EXPECT_NE(output.find(SETTINGS_CAPTION), std::string::npos) << output;
+        for (const char *line : SETTINGS_LINES)
+            EXPECT_NE(output.find(line), std::string::npos) << output;
+    } else {
+        EXPECT_NE(output.find(NOTICE_CAPTION ": " NOTICE_TEXT), std::string::npos) << output;
+    }
+    end_program(&run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogWithoutDisplay,
+    ::testing::Values(no_display_case{"SettingsDisplayUnset", "/c", nullptr},
+                      no_display_case{"SettingsDisplayUnreachable", "/c", ":64999"},
+                      no_display_case{"NoticeDisplayUnset", "/a", nullptr},
+                      no_display_case{"NoticeDisplayUnreachable", "/a", ":64999"}),
+    [](const ::testing::TestParamInfo<no_display_case> &case_info) { return std::string(case_info.param.name); });
+
+}  // namespace
