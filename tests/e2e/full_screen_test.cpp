@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialog_look.h"
 #include "e2e_support.h"
+#include "x_inspection.h"
 
 namespace {
 
@@ -172,10 +174,31 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     ASSERT_TRUE(start_saver());
     program_run second;
     ASSERT_TRUE(start_program(&second, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+
+    // It says why in a message box over the first one's rain.
+    const unsigned long box = wait_for_window_of(server, second.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&second);
+    sleep_ms(300);
+    EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
+    window_box where;
+    ASSERT_TRUE(window_geometry(server, box, &where));
+    rgb_image shot;
+    ASSERT_TRUE(take_screenshot(server, &shot));
+    text_line_image text;
+    ASSERT_TRUE(draw_dialog_text(server, "Unable to Initialize", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
+    const std::vector<block_place> places = find_block(shot, text.line);
+    ASSERT_EQ(places.size(), 1u) << "the text does not show once";
+    EXPECT_GE(places[0].x, where.x);
+    EXPECT_GE(places[0].y, where.y);
+    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
+    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+
+    // The first saver holds the keyboard, so the answer is sent to the box.
+    EXPECT_TRUE(still_running(&second));
+    run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return 2>/dev/null");
     int code = -1000;
-    EXPECT_TRUE(wait_for_exit(&second, 10000, &code));
+    EXPECT_TRUE(wait_for_exit(&second, 5000, &code));
     EXPECT_EQ(code, 255);  // -1
-    EXPECT_NE(program_output(&second).find("Unable to Initialize"), std::string::npos) << program_output(&second);
     end_program(&second);
 
     EXPECT_TRUE(still_running(&saver));
