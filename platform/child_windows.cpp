@@ -12,7 +12,7 @@
 #include "window_records.h"
 #include "x_display.h"
 
-// X windows are at most this big; Win32 clamps sizes as well.
+// X window sizes are 16-bit; a window has at least one pixel.
 #define MAX_WINDOW_SIZE 32767
 
 static Cursor arrow_cursor = None;
@@ -110,9 +110,13 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return NULL;
     }
-    // Only child windows: their parent is a window given by handle.
-    if (!(style & WS_CHILD) || parent == NULL) {
-        SetLastError(parent == NULL ? ERROR_TLW_WITH_WSCHILD : ERROR_INVALID_PARAMETER);
+    // Only child windows are offered: their parent is a window given by handle.
+    if (!(style & WS_CHILD)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    if (parent == NULL) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
         return NULL;
     }
     const Window parent_id = plausible_window(parent);

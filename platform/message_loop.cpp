@@ -4,8 +4,6 @@
 // windows all live on the thread that runs the loop.
 #include <windows.h>
 
-#include <cerrno>
-
 #include <X11/Xlib.h>
 #include <poll.h>
 

@@ -70,7 +70,7 @@ void begin_x_error_trap(void)
 
 int end_x_error_trap(void)
 {
-    XSync(display, False);
+    XSync(x_display(), False);
     trapping = false;
     return trapped_error;
 }

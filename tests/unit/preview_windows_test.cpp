@@ -6,6 +6,7 @@
 #include <winalleg.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
