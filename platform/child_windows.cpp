@@ -56,6 +56,19 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
     return TRUE;
 }
 
+static DWORD win32_error_of_x(int x_error)
+{
+    switch (x_error) {
+    case BadWindow:
+        return ERROR_INVALID_WINDOW_HANDLE;
+    case BadAlloc:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        // A parent that cannot hold our window (one that takes input only).
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
 // Makes the X window and its surface; its parent's visual and depth are
 // taken over, as the window draws into the parent's area.
 static Window make_x_window(Display *display, Window parent, const window_class *class_record, int x, int y,
@@ -91,14 +104,14 @@ static Window make_x_window(Display *display, Window parent, const window_class 
                                          width, height);
     // The host may have gone since we looked at it.
     const int x_error = end_x_error_trap();
-    if (made && x_error == 0)
+    if (made && x_error == Success)
         return id;
 
     begin_x_error_trap();
     free_paint_surface(surface);
     XDestroyWindow(display, id);
     end_x_error_trap();
-    *error = made ? ERROR_INVALID_WINDOW_HANDLE : ERROR_NOT_ENOUGH_MEMORY;
+    *error = !made ? ERROR_NOT_ENOUGH_MEMORY : win32_error_of_x(x_error);
     return None;
 }
 

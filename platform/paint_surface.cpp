@@ -51,7 +51,7 @@ bool make_paint_surface(HDC__ *surface, Display *display, Window window, Visual 
     XImage *image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (image == nullptr)
-        return false;
+        return true;
     const int bytes_per_pixel = image->bits_per_pixel / 8;
     if (image->bits_per_pixel % 8 != 0 || bytes_per_pixel < 2 || bytes_per_pixel > 4) {
         XDestroyImage(image);

@@ -13,7 +13,7 @@ struct HDC__ {
     Display *display;
     Window drawable;
     GC gc;
-    XImage *image;            // null where we cannot draw: not a true-colour visual
+    XImage *image;            // null where we cannot draw: no true colour, or an odd pixel size
     int shift[3];             // red, green, blue: lowest bit in the pixel
     int bits[3];              // and width of each channel
     unsigned long fill_bits;  // bits of the depth no channel uses (alpha): always set, for opaque

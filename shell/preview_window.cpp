@@ -77,7 +77,8 @@ static void report_window_failure(HWND host_window)
         std::snprintf(message, sizeof message, "not enough memory for the preview window");
         break;
     default:
-        std::snprintf(message, sizeof message, "cannot create the preview window (error %lu)",
+        std::snprintf(message, sizeof message, "cannot create the preview window in host window %ld (error %lu)",
+                      static_cast<long>(reinterpret_cast<INT_PTR>(host_window)),
                       static_cast<unsigned long>(GetLastError()));
         break;
     }
