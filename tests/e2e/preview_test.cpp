@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e_support.h"
@@ -288,7 +289,11 @@ TEST_F(Preview, EndsWithMinusOneWhenTheXServerGoesAway)
 {
     ASSERT_TRUE(start_x_server(&server, "640x480x24"));
     ASSERT_TRUE(show_preview());
-    stop_x_server(&server);
+    // Killed, the server cannot first destroy the windows of its clients,
+    // which would end the preview as its host's going does.
+    kill(server.pid, SIGKILL);
+    waitpid(server.pid, nullptr, 0);
+    server.pid = -1;
     EXPECT_EQ(exit_code_within(3000), 255);
     EXPECT_EQ(program_output(&preview), "sorvane: lost the connection to the X display\n");
 }
