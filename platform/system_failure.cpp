@@ -5,20 +5,21 @@
 #include <allegro.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <X11/Xlib.h>
 
+#include "x_display.h"
+
+void report_failure(const char *message)
+{
+    std::fprintf(stderr, "sorvane: %s\n", message);
+}
+
 void report_system_failure(void)
 {
-    const char *display_name = std::getenv("DISPLAY");
-    if (display_name == nullptr || *display_name == 0) {
-        std::fprintf(stderr, "sorvane: cannot start: no X display (DISPLAY is not set)\n");
-        return;
-    }
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        std::fprintf(stderr, "sorvane: cannot start: cannot open the X display \"%s\"\n", display_name);
+        report_display_unavailable();
         return;
     }
     XCloseDisplay(display);

@@ -128,6 +128,9 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         report_system_failure();
         std::exit(1);
     }
+    // In place of the handlers Allegro has just installed, which would end
+    // the process without the end steps.
+    catch_stop_signals();
     set_window_title(SAVER_TITLE);
     install_keyboard();
     install_mouse();
@@ -151,7 +154,6 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     }
 
     rain_setup();
-    catch_stop_signals();
     start_frame_pacing();
 
     mouse_callback = on_mouse_event;

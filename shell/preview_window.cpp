@@ -2,11 +2,13 @@
 #include <winalleg.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "../rain/rain_columns.h"
 #include "../rain/rain_frame.h"
 #include "saver_modes.h"
+#include "system_failure.h"
 
 #define PREVIEW_CLASS "sspreview"
 #define PREVIEW_TIMER 1
@@ -59,6 +61,30 @@ static void register_preview_class(HINSTANCE instance)
     RegisterClassA(&window_class);
 }
 
+// Without its window the preview would wait for messages that never come.
+static void report_window_failure(HWND host_window)
+{
+    char message[128];
+    switch (GetLastError()) {
+    case ERROR_TLW_WITH_WSCHILD:
+        std::snprintf(message, sizeof message, "no host window for the preview (give its id after /p)");
+        break;
+    case ERROR_INVALID_WINDOW_HANDLE:
+        std::snprintf(message, sizeof message, "the preview's host window %ld does not exist",
+                      static_cast<long>(reinterpret_cast<INT_PTR>(host_window)));
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        std::snprintf(message, sizeof message, "not enough memory for the preview window");
+        break;
+    default:
+        std::snprintf(message, sizeof message, "cannot create the preview window in host window %ld (error %lu)",
+                      static_cast<long>(reinterpret_cast<INT_PTR>(host_window)),
+                      static_cast<unsigned long>(GetLastError()));
+        break;
+    }
+    report_failure(message);
+}
+
 int run_preview(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
 {
     if (previous_instance == NULL)
@@ -79,6 +105,13 @@ int run_preview(HINSTANCE instance, HINSTANCE previous_instance, HWND host_windo
     set_palette(default_palette);
     set_gdi_color_format();
     back_buffer = create_bitmap(width, height);
+    if (back_buffer == NULL) {
+        char message[128];
+        std::snprintf(message, sizeof message, "not enough memory for the preview's %d by %d back buffer", width,
+                      height);
+        report_failure(message);
+        return -1;
+    }
 
     preview_mode = 1;
     rain_setup();
@@ -86,6 +119,12 @@ int run_preview(HINSTANCE instance, HINSTANCE previous_instance, HWND host_windo
 
     HWND window = CreateWindowExA(0, PREVIEW_CLASS, NULL, WS_CHILD, 0, 0, width, height, host_window, NULL,
                                   instance, NULL);
+    if (window == NULL) {
+        report_window_failure(host_window);
+        destroy_bitmap(back_buffer);
+        back_buffer = NULL;
+        return -1;
+    }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
 

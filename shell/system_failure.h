@@ -1,8 +1,11 @@
-// Says on the platform's usual channel why Allegro's system could not start
-// (no display to open, for instance).
+// Says on the platform's usual channel why the program cannot go on.
 #ifndef SORVANE_SYSTEM_FAILURE_H
 #define SORVANE_SYSTEM_FAILURE_H
 
+// Why Allegro's system could not start (no display to open, for instance).
 void report_system_failure(void);
+
+// Why a run ends early, in one line.
+void report_failure(const char *message);
 
 #endif

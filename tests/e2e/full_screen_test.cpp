@@ -223,6 +223,31 @@ TEST_F(FullScreen, ResumesAfterBeingStoppedAndContinued)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
+// Closes the message box the program shows, if it shows one, with a key
+// sent to the box itself (the full-screen saver may hold the keyboard).
+void dismiss_message_box(const x_server &server, const program_run &run)
+{
+    const std::string box =
+        output_on_display(server, "xdotool search --pid " + std::to_string(run.pid) + " 2>/dev/null | head -n1");
+    if (!box.empty())
+        run_on_display(server, "xdotool key --window " + box + " Return");
+}
+
+TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
+{
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + FAIL_SCREEN_BUFFER}));
+    int code = -1000;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            dismiss_message_box(server, saver);
+            return wait_for_exit(&saver, 200, &code);
+        },
+        10000))
+        << program_output(&saver);
+    EXPECT_EQ(code, 255);
+}
+
 TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)
 {
     program_run saver;

@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include "xvfb_server.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -49,56 +51,21 @@ static void remove_runtime_directory(std::string *path)
 
 bool start_x_server(x_server *server, const std::string &geometry)
 {
-    int ready_pipe[2];
-    if (pipe(ready_pipe) != 0)
+    xvfb_server xvfb;
+    if (!start_xvfb(&xvfb, {geometry}))
         return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(ready_pipe[0]);
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(ready_pipe[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", geometry.c_str(),
-               "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(ready_pipe[1]);
-    // Xvfb writes the display number it picked once it accepts connections.
-    std::string number;
-    struct pollfd waiting = {ready_pipe[0], POLLIN, 0};
-    while (poll(&waiting, 1, 10000) > 0) {
-        char c;
-        if (read(ready_pipe[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(ready_pipe[0]);
-    if (number.empty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return false;
-    }
-    server->pid = pid;
-    server->number = std::atoi(number.c_str());
-    server->display = ":" + number;
+    server->pid = xvfb.pid;
+    server->display = xvfb.display;
+    server->number = std::atoi(xvfb.display.c_str() + 1);
     server->runtime_dir = make_runtime_directory();
     return !server->runtime_dir.empty();
 }
 
 void stop_x_server(x_server *server)
 {
-    if (server->pid > 0) {
-        kill(server->pid, SIGTERM);
-        int status;
-        if (!wait_until([&] { return waitpid(server->pid, &status, WNOHANG) == server->pid; }, 3000)) {
-            kill(server->pid, SIGKILL);
-            waitpid(server->pid, &status, 0);
-        }
-    }
+    xvfb_server xvfb;
+    xvfb.pid = server->pid;
+    stop_xvfb(&xvfb);
     server->pid = -1;
     remove_runtime_directory(&server->runtime_dir);
 }

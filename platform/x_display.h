@@ -1,0 +1,30 @@
+// The process's one X connection, which our windows share. It is opened on
+// first use, with error handlers of our own: X never prints its own error
+// text or ends the process behind our back.
+#ifndef SORVANE_PLATFORM_X_DISPLAY_H
+#define SORVANE_PLATFORM_X_DISPLAY_H
+
+#include <X11/Xlib.h>
+
+// The connection, opened on first use. When there is no display to open the
+// program cannot show anything: it says why and exits with code 1, as when
+// Allegro cannot start its system.
+Display *x_display(void);
+
+// The connection if it has been opened, else null.
+Display *x_display_if_open(void);
+
+// Says on standard error why the display named by DISPLAY cannot be opened.
+void report_display_unavailable(void);
+
+// Requests made between the two calls that fail are caught here instead of
+// being dropped; the second call waits for the server and returns the first
+// error code (0 when all went well).
+void begin_x_error_trap(void);
+int end_x_error_trap(void);
+
+// Whether an X id can name a window at all: ids have their top three bits
+// clear, and 0 is None.
+bool plausible_x_id(unsigned long id);
+
+#endif

@@ -1,0 +1,64 @@
+#include "xvfb_server.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens)
+{
+    int ready_pipe[2];
+    if (pipe(ready_pipe) != 0)
+        return false;
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready_pipe[1]), "-nolisten", "tcp"};
+    for (std::size_t screen = 0; screen < screens.size(); screen++)
+        args.insert(args.end(), {"-screen", std::to_string(screen), screens[screen]});
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(ready_pipe[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(ready_pipe[1]);
+    // Xvfb writes the display number it picked once it accepts connections.
+    std::string number;
+    struct pollfd waiting = {ready_pipe[0], POLLIN, 0};
+    while (poll(&waiting, 1, 10000) > 0) {
+        char c;
+        if (read(ready_pipe[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(ready_pipe[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    server->pid = pid;
+    server->display = ":" + number;
+    return true;
+}
+
+void stop_xvfb(xvfb_server *server)
+{
+    if (server->pid > 0) {
+        kill(server->pid, SIGTERM);
+        waitpid(server->pid, nullptr, 0);
+    }
+    server->pid = -1;
+}
