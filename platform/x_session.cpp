@@ -1,7 +1,6 @@
 #include "x_session.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <X11/Xatom.h>
 
@@ -23,16 +22,6 @@ static int on_x_io_error(Display *display)
     else if (earlier_io_error_handler != nullptr)
         return earlier_io_error_handler(display);
     return 0;  // Xlib ends the process after this returns
-}
-
-static void close_shared_session(void)
-{
-    if (shared_session.display == nullptr)
-        return;
-    XCloseDisplay(shared_session.display);
-    shared_session = x_session{};
-    XSetErrorHandler(earlier_error_handler);
-    XSetIOErrorHandler(earlier_io_error_handler);
 }
 
 static void intern_atoms(x_session *session)
@@ -70,7 +59,6 @@ x_session *dialog_x_session(void)
     intern_atoms(&shared_session);
     earlier_error_handler = XSetErrorHandler(on_x_error);
     earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
-    std::atexit(close_shared_session);
     return &shared_session;
 }
 

@@ -1,6 +1,6 @@
 // The connection to the X display that the dialogs and message boxes share,
 // with the atoms they use. It opens when first asked for and stays open
-// until the process exits: Xft keeps per-connection state that goes stale
+// until the process ends, which closes it: Xft keeps per-connection state that goes stale
 // when a connection that drew text closes and another opens at the same
 // address, and the next text drawn then garbles the request stream. X
 // errors on it are kept quiet (a window id that names no window is expected

@@ -3,6 +3,7 @@
 // error and end with exit code 0.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -17,6 +18,11 @@ struct command_line_case {
     const char *caption;
     bool owned;
 };
+
+void PrintTo(const command_line_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class DialogCommandLine : public DialogTest, public ::testing::WithParamInterface<command_line_case> {
 };
@@ -54,6 +60,11 @@ struct no_display_case {
     const char *letter;
     const char *display;  // nullptr: DISPLAY unset
 };
+
+void PrintTo(const no_display_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class DialogWithoutDisplay : public ::testing::TestWithParam<no_display_case> {
 };

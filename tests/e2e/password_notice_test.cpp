@@ -2,6 +2,7 @@
 // screen and closed as a person would.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -52,6 +53,11 @@ struct closing {
     const char *name;
     close_kind kind;
 };
+
+void PrintTo(const closing &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class PasswordNoticeClosesOn : public PasswordNotice, public ::testing::WithParamInterface<closing> {
 };

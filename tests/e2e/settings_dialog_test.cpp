@@ -2,6 +2,7 @@
 // screen and answered as a person would.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialog_fixture.h"
@@ -116,6 +117,11 @@ struct answer {
     const char *name;
     answer_kind kind;
 };
+
+void PrintTo(const answer &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SettingsDialogEndsOn : public SettingsDialog, public ::testing::WithParamInterface<answer> {
 };
