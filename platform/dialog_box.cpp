@@ -1,6 +1,7 @@
 // DialogBoxParamA and EndDialog: a modal dialog built from a classic dialog
 // template among the executable's resources. Push buttons and static texts
-// are the controls offered.
+// are the controls offered; a menu or window class the template names is
+// not, and is passed over.
 #include <windows.h>
 
 #include <strings.h>
@@ -45,15 +46,18 @@ static void say_why(LPCSTR template_name, const char *reason)
         std::fprintf(stderr, "sorvane: cannot show dialog \"%s\": %s\n", template_name, reason);
 }
 
-static bool load_dialog_template(HINSTANCE instance, LPCSTR template_name, dialog_template *dialog)
+// Null when the template is read, else why not.
+static const char *load_dialog_template(HINSTANCE instance, LPCSTR template_name, dialog_template *dialog)
 {
     HRSRC found = FindResourceA(instance, template_name, RT_DIALOG);
     if (found == NULL)
-        return false;
+        return "no such dialog template";
     HGLOBAL loaded = LoadResource(instance, found);
     const void *data = loaded != NULL ? LockResource(loaded) : nullptr;
-    return data != nullptr &&
-           parse_dialog_template(static_cast<const unsigned char *>(data), SizeofResource(instance, found), dialog);
+    if (data == nullptr ||
+        !parse_dialog_template(static_cast<const unsigned char *>(data), SizeofResource(instance, found), dialog))
+        return "the dialog template cannot be read";
+    return nullptr;
 }
 
 static bool names_class(const template_name &name, std::uint16_t number, const char *class_name)
@@ -208,8 +212,8 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND ow
     if (template_name == nullptr || dialog_proc == nullptr)
         return -1;
     dialog_template dialog;
-    if (!load_dialog_template(instance, template_name, &dialog)) {
-        say_why(template_name, "no such dialog template");
+    if (const char *reason = load_dialog_template(instance, template_name, &dialog)) {
+        say_why(template_name, reason);
         return -1;
     }
     x_session *session = dialog_x_session();

@@ -111,7 +111,7 @@ TEST_F(SettingsDialog, ShowsItsCaptionTextAndButtonsLaidOutInDialogUnits)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
-enum answer_kind { CLICK_YES, CLICK_AGREE, PRESS_ENTER, PRESS_ESCAPE, CLOSE_BOX, TAB_THEN_SPACE };
+enum answer_kind { CLICK_YES, CLICK_AGREE, PRESS_ENTER, PRESS_ESCAPE, CLOSE_BOX, CLICK_CROSS, TAB_THEN_SPACE };
 
 struct answer {
     const char *name;
@@ -152,6 +152,11 @@ TEST_P(SettingsDialogEndsOn, EndsWithExitCodeZero)
     case CLOSE_BOX:
         ASSERT_TRUE(send_close_request(&client, dialog));
         break;
+    case CLICK_CROSS:
+        // Without a window manager the dialog draws its own title bar, with
+        // a cross at its right end.
+        ASSERT_TRUE(click_at(box.x + box.width - 12, layout.caption.centre_y()));
+        break;
     case TAB_THEN_SPACE:
         ASSERT_EQ(run_on_display(server, "xdotool key Tab space"), 0);
         break;
@@ -162,7 +167,8 @@ TEST_P(SettingsDialogEndsOn, EndsWithExitCodeZero)
 INSTANTIATE_TEST_SUITE_P(Answers, SettingsDialogEndsOn,
                          ::testing::Values(answer{"ClickOnYes", CLICK_YES}, answer{"ClickOnIAgree", CLICK_AGREE},
                                            answer{"Enter", PRESS_ENTER}, answer{"Escape", PRESS_ESCAPE},
-                                           answer{"CloseBox", CLOSE_BOX}, answer{"TabThenSpace", TAB_THEN_SPACE}),
+                                           answer{"CloseBox", CLOSE_BOX}, answer{"TitleBarCross", CLICK_CROSS},
+                                           answer{"TabThenSpace", TAB_THEN_SPACE}),
                          [](const ::testing::TestParamInfo<answer> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(SettingsDialog, AClickOnTheStaticTextDoesNothing)

@@ -19,6 +19,13 @@
 
 #include "xvfb_server.h"
 
+// fontconfig keeps the pointers inside its patterns as offsets, which the
+// leak checker cannot follow; what Xft opens through it looks lost.
+extern "C" const char *__lsan_default_suppressions(void)
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const char *SETTINGS_DIALOG = "ID_CONFIG_DLG";
