@@ -223,6 +223,34 @@ TEST_F(FullScreen, ResumesAfterBeingStoppedAndContinued)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
+TEST_F(FullScreen, ItsWindowCarriesTheSaversIcon)
+{
+    ASSERT_TRUE(start_saver());
+    const std::string window =
+        output_on_display(server, "xdotool search --name '^Sorvane - v0.1 Screensaver$' | head -n1");
+    ASSERT_FALSE(window.empty());
+    x_client client;
+    ASSERT_TRUE(connect_x_client(&client, server));
+    rgb_image icon;
+    const bool has_icon = window_icon_image(&client, std::stoul(window), &icon);
+    disconnect_x_client(&client);
+    ASSERT_TRUE(has_icon);
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    // A pale green-white letter over a dark green background.
+    int dark_green = 0, pale = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            const rgb colour = pixel_at(icon, x, y);
+            if (colour.green > colour.red && colour.green > colour.blue && colour.green < 140)
+                dark_green++;
+            if (colour.red > 170 && colour.green > 200 && colour.blue > 170)
+                pale++;
+        }
+    EXPECT_GT(dark_green, 400);
+    EXPECT_GT(pale, 100);
+}
+
 // Closes the message box the program shows, if it shows one, with a key
 // sent to the box itself (the full-screen saver may hold the keyboard).
 void dismiss_message_box(const x_server &server, const program_run &run)

@@ -287,3 +287,62 @@ std::vector<block_place> find_block(const rgb_image &image, const rgb_image &blo
         }
     return places;
 }
+
+// The position and width of a colour component in a pixel, from its mask.
+static void mask_shape(unsigned long mask, int *shift, int *bits)
+{
+    *shift = 0;
+    *bits = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        (*shift)++;
+    }
+    while (mask & 1) {
+        mask >>= 1;
+        (*bits)++;
+    }
+}
+
+static int component(unsigned long pixel, unsigned long mask)
+{
+    int shift, bits;
+    mask_shape(mask, &shift, &bits);
+    if (bits == 0)
+        return 0;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<int>(value * 255 / ((1ul << bits) - 1));
+}
+
+bool window_icon_image(x_client *client, unsigned long window, rgb_image *image)
+{
+    Display *display = static_cast<Display *>(client->display);
+    XWMHints *hints = XGetWMHints(display, window);
+    if (hints == nullptr)
+        return false;
+    const bool has_icon = (hints->flags & IconPixmapHint) != 0;
+    const Pixmap icon = hints->icon_pixmap;
+    XFree(hints);
+    if (!has_icon)
+        return false;
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    if (!XGetGeometry(display, icon, &root, &x, &y, &width, &height, &border, &depth))
+        return false;
+    XImage *picture = XGetImage(display, icon, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (picture == nullptr)
+        return false;
+    Visual *visual = DefaultVisual(display, DefaultScreen(display));
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->pixels.clear();
+    for (int row = 0; row < image->height; row++)
+        for (int column = 0; column < image->width; column++) {
+            const unsigned long pixel = XGetPixel(picture, column, row);
+            image->pixels.push_back(static_cast<std::uint8_t>(component(pixel, visual->red_mask)));
+            image->pixels.push_back(static_cast<std::uint8_t>(component(pixel, visual->green_mask)));
+            image->pixels.push_back(static_cast<std::uint8_t>(component(pixel, visual->blue_mask)));
+        }
+    XDestroyImage(picture);
+    return true;
+}

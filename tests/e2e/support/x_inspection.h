@@ -27,6 +27,10 @@ unsigned long create_host_window(x_client *client, int x, int y, int width, int 
 // sends it when its close box is clicked.
 bool send_close_request(x_client *client, unsigned long window);
 
+// The picture of a window's icon (the pixmap named by its WM_HINTS), in
+// red, green and blue; false when it has none.
+bool window_icon_image(x_client *client, unsigned long window, rgb_image *image);
+
 // The top-level window of a process, by _NET_WM_PID; 0 if none shows within
 // the time.
 unsigned long wait_for_window_of(const x_server &server, pid_t pid, int timeout_ms);

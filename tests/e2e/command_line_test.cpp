@@ -1,0 +1,134 @@
+// The command lines a screen-saver host may give, run for real: which mode
+// each one reaches and which window owns what it shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "x_inspection.h"
+
+namespace {
+
+class CommandLineRun : public ::testing::Test {
+protected:
+    x_server server;
+    x_client client;
+    program_run run;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(start_x_server(&server, "640x480x16"));
+        ASSERT_TRUE(connect_x_client(&client, server));
+    }
+    void TearDown() override
+    {
+        end_program(&run);
+        disconnect_x_client(&client);
+        stop_x_server(&server);
+    }
+
+    ::testing::AssertionResult start(program_run *program, const std::vector<std::string> &args)
+    {
+        if (!start_program(program, &server, sorvane_path(), args, {"WINDIR=" + default_windir()}))
+            return ::testing::AssertionFailure() << "cannot start the program";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// Windows at the top of the screen, to see whether a run showed anything.
+std::string top_level_windows(const x_server &server)
+{
+    return output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'");
+}
+
+class NoMode : public CommandLineRun, public ::testing::WithParamInterface<std::vector<std::string>> {
+};
+
+TEST_P(NoMode, EndsAtOnceWithExitCodeZeroShowingNothing)
+{
+    const std::string windows_before = top_level_windows(server);
+    ASSERT_TRUE(start(&run, GetParam()));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(program_output(&run), "");
+    EXPECT_EQ(top_level_windows(server), windows_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoMode,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/"},
+                                           std::vector<std::string>{"//s"}, std::vector<std::string>{"/x"},
+                                           std::vector<std::string>{"-/s"}));
+
+class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<std::vector<std::string>> {
+};
+
+TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
+{
+    ASSERT_TRUE(start(&run, GetParam()));
+    sleep_ms(1500);
+    ASSERT_TRUE(still_running(&run)) << program_output(&run);
+    rgb_image shot;
+    ASSERT_TRUE(take_screenshot(server, &shot));
+    int green = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            green += pixel_at(shot, x, y).green > 0;
+    EXPECT_GT(green, 5000) << "no rain on the screen";
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 3000, &code));
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FullScreenLetter,
+                         ::testing::Values(std::vector<std::string>{"-S"}, std::vector<std::string>{"s"},
+                                           std::vector<std::string>{"/saver"}));
+
+TEST_F(CommandLineRun, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
+{
+    ASSERT_TRUE(start(&run, {"/s"}));
+    sleep_ms(1500);
+    ASSERT_TRUE(still_running(&run));
+    const unsigned long host = create_host_window(&client, 10, 10, 200, 150);
+    ASSERT_NE(host, 0u);
+
+    program_run second;
+    ASSERT_TRUE(start(&second, {"/s", std::to_string(host)}));
+    const unsigned long box = wait_for_window_of(server, second.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&second);
+    EXPECT_EQ(transient_for(server, box), host);
+    run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return 2>/dev/null");
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&second, 5000, &code));
+    EXPECT_EQ(code, 255);
+    end_program(&second);
+    EXPECT_TRUE(still_running(&run));
+}
+
+TEST_F(CommandLineRun, ACapitalPStartsThePreviewInTheWindowGiven)
+{
+    const unsigned long host = create_host_window(&client, 0, 0, 200, 150);
+    ASSERT_NE(host, 0u);
+    ASSERT_TRUE(start(&run, {"/P", std::to_string(host)}));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return output_on_display(server, "xwininfo -children -id " + std::to_string(host) +
+                                                 " | grep -c '200x150+0+0'") == "1";
+        },
+        5000))
+        << program_output(&run);
+    EXPECT_TRUE(still_running(&run));
+}
+
+TEST_F(CommandLineRun, AHexadecimalHandleIsNoHandle)
+{
+    ASSERT_TRUE(start(&run, {"/p", "0x1A"}));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
+    EXPECT_EQ(code, 255);
+    EXPECT_NE(program_output(&run).find("no host window"), std::string::npos) << program_output(&run);
+}
+
+}  // namespace
