@@ -13,7 +13,10 @@ bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens)
     int ready_pipe[2];
     if (pipe(ready_pipe) != 0)
         return false;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready_pipe[1]), "-nolisten", "tcp"};
+    // -noreset: a server whose last client leaves would otherwise refuse
+    // connections for a moment while it resets.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready_pipe[1]), "-nolisten", "tcp",
+                                     "-noreset"};
     for (std::size_t screen = 0; screen < screens.size(); screen++)
         args.insert(args.end(), {"-screen", std::to_string(screen), screens[screen]});
     std::vector<char *> argv;
