@@ -132,6 +132,11 @@ struct ending {
     const char *command;  // run on the display; empty for SIGTERM
 };
 
+void PrintTo(const ending &way, std::ostream *out)
+{
+    *out << way.name;
+}
+
 class EndsOn : public FullScreen, public ::testing::WithParamInterface<ending> {
 };
 

@@ -67,6 +67,11 @@ struct command_case {
     HWND host_window;
 };
 
+void PrintTo(const command_case &c, std::ostream *out)
+{
+    *out << '"' << c.command_line << '"';
+}
+
 class CommandLine : public ::testing::TestWithParam<command_case> {
 };
 

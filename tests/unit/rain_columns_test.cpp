@@ -139,6 +139,11 @@ struct fall_case {
     bool reset;
 };
 
+void PrintTo(const fall_case &c, std::ostream *out)
+{
+    *out << "y " << c.y_before << " speed " << c.speed;
+}
+
 class RainColumnFall : public RainColumns, public ::testing::WithParamInterface<fall_case> {
 };
 

@@ -138,6 +138,11 @@ struct notice_case {
     int exits_at_shutdown;
 };
 
+void PrintTo(const notice_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class RainNotice : public RainFrame, public ::testing::WithParamInterface<notice_case> {
 };
 
