@@ -9,12 +9,20 @@
 static Display *display = nullptr;
 static bool trapping = false;
 static int trapped_error = 0;
+static XErrorHandler earlier_error_handler = nullptr;
+static XIOErrorHandler earlier_io_error_handler = nullptr;
 
-// Outside a trap an error comes from a request on a window that has just
-// gone (a paint racing the host's destruction, say); its DestroyNotify
-// follows and ends the window properly, so the error itself is dropped.
-static int on_x_error(Display *, XErrorEvent *error)
+// Errors on our connection are never printed. Inside a trap the first one is
+// kept for the caller. Outside a trap an error comes from a request on a
+// window that has just gone (a paint racing the host's destruction, say, or
+// an owner id that names no window); its DestroyNotify follows, or the
+// caller has checked the window already, so the error itself is dropped.
+// Errors on another connection of the process (Allegro's) go to the handler
+// that was there before.
+static int on_x_error(Display *failed_display, XErrorEvent *error)
 {
+    if (failed_display != display && earlier_error_handler != nullptr)
+        return earlier_error_handler(failed_display, error);
     if (trapping && trapped_error == 0)
         trapped_error = error->error_code;
     return 0;
@@ -22,8 +30,10 @@ static int on_x_error(Display *, XErrorEvent *error)
 
 // The server went away: nothing can be shown any more. Xlib would exit
 // on return; end the run ourselves with our own word and code.
-static int on_x_io_error(Display *)
+static int on_x_io_error(Display *failed_display)
 {
+    if (failed_display != display && earlier_io_error_handler != nullptr)
+        return earlier_io_error_handler(failed_display);
     report_failure("lost the connection to the X display");
     std::exit(255);
 }
@@ -40,20 +50,27 @@ void report_display_unavailable(void)
     report_failure(message);
 }
 
-Display *x_display(void)
+Display *x_open_display(void)
 {
     if (display != nullptr)
         return display;
     display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        report_display_unavailable();
-        std::exit(1);
-    }
-    XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_x_io_error);
+    if (display == nullptr)
+        return nullptr;
+    earlier_error_handler = XSetErrorHandler(on_x_error);
+    earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
     // A server that goes away must reach the IO error handler, not end the
     // process with SIGPIPE on the next write.
     std::signal(SIGPIPE, SIG_IGN);
+    return display;
+}
+
+Display *x_display(void)
+{
+    if (x_open_display() == nullptr) {
+        report_display_unavailable();
+        std::exit(1);
+    }
     return display;
 }
 

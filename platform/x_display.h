@@ -6,9 +6,14 @@
 
 #include <X11/Xlib.h>
 
-// The connection, opened on first use. When there is no display to open the
-// program cannot show anything: it says why and exits with code 1, as when
-// Allegro cannot start its system.
+// The connection, opened on first use; null when there is no display to open
+// (DISPLAY unset or unreachable), and then the next call tries again. It
+// stays open until the process ends.
+Display *x_open_display(void);
+
+// The same for windows that cannot do without a display: when there is none
+// the program cannot show anything, so it says why and exits with code 1, as
+// when Allegro cannot start its system.
 Display *x_display(void);
 
 // The connection if it has been opened, else null.

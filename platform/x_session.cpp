@@ -1,28 +1,10 @@
 #include "x_session.h"
 
-#include <cstdio>
+#include "x_display.h"
 
 #include <X11/Xatom.h>
 
 static x_session shared_session;
-static XErrorHandler earlier_error_handler = nullptr;
-static XIOErrorHandler earlier_io_error_handler = nullptr;
-
-static int on_x_error(Display *display, XErrorEvent *error)
-{
-    if (display == shared_session.display || earlier_error_handler == nullptr)
-        return 0;
-    return earlier_error_handler(display, error);
-}
-
-static int on_x_io_error(Display *display)
-{
-    if (display == shared_session.display)
-        std::fprintf(stderr, "sorvane: lost the connection to the X display\n");
-    else if (earlier_io_error_handler != nullptr)
-        return earlier_io_error_handler(display);
-    return 0;  // Xlib ends the process after this returns
-}
 
 static void intern_atoms(x_session *session)
 {
@@ -48,7 +30,7 @@ x_session *dialog_x_session(void)
 {
     if (shared_session.display != nullptr)
         return &shared_session;
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = x_open_display();
     if (display == nullptr)
         return nullptr;
     shared_session.display = display;
@@ -57,8 +39,6 @@ x_session *dialog_x_session(void)
     shared_session.screen_width = DisplayWidth(display, shared_session.screen);
     shared_session.screen_height = DisplayHeight(display, shared_session.screen);
     intern_atoms(&shared_session);
-    earlier_error_handler = XSetErrorHandler(on_x_error);
-    earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
     return &shared_session;
 }
 

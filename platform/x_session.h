@@ -1,11 +1,10 @@
-// The connection to the X display that the dialogs and message boxes share,
-// with the atoms they use. It opens when first asked for and stays open
-// until the process ends, which closes it: Xft keeps per-connection state that goes stale
-// when a connection that drew text closes and another opens at the same
-// address, and the next text drawn then garbles the request stream. X
-// errors on it are kept quiet (a window id that names no window is expected
-// input); errors on the process's other connections go to the handler they
-// had before.
+// The process's X connection (x_display.h) as the dialogs and message boxes
+// use it, with the screen and the atoms they need. The connection stays open
+// until the process ends, which closes it: Xft keeps per-connection state
+// that goes stale when a connection that drew text closes and another opens
+// at the same address, and the next text drawn then garbles the request
+// stream. X errors on it are kept quiet (a window id that names no window is
+// expected input).
 #ifndef SORVANE_PLATFORM_X_SESSION_H
 #define SORVANE_PLATFORM_X_SESSION_H
 

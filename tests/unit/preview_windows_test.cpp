@@ -73,12 +73,22 @@ LRESULT CALLBACK test_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 
 // One server and one platform connection for the whole run: the platform
 // opens its connection once per process.
+// The host may be gone before the test tidies it away; like a host program
+// of its own, the test keeps its X errors quiet. Installed before the
+// platform opens its connection, which leaves other connections' errors to
+// the handler it finds.
+int ignore_host_error(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 class x_environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(start_xvfb(&server, SCREENS));
         setenv("DISPLAY", server.display.c_str(), 1);
+        XSetErrorHandler(ignore_host_error);
         host_display = XOpenDisplay(nullptr);
         ASSERT_NE(host_display, nullptr);
         install_allegro(SYSTEM_NONE, &errno, atexit);
