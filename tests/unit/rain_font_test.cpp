@@ -9,42 +9,12 @@
 
 #include <unistd.h>
 
-#include "allegro_fixture.h"
-#include "rain_columns.h"
-#include "rain_frame.h"
+#include "rain_fixture.h"
 
 namespace {
 
-class RainWithFont : public ::testing::Test {
+class RainWithFont : public RainFixture {
 protected:
-    std::string original_directory;
-    std::string windir;
-
-    void SetUp() override
-    {
-        start_test_allegro(16);
-        char path[4096];
-        ASSERT_NE(getcwd(path, sizeof path), nullptr);
-        original_directory = path;
-        char windir_path[] = "/tmp/sorvane-font-windir-XXXXXX";
-        ASSERT_NE(mkdtemp(windir_path), nullptr);
-        windir = windir_path;
-        setenv("WINDIR", windir.c_str(), 1);
-        back_buffer = create_bitmap(640, 480);
-        ASSERT_NE(back_buffer, nullptr);
-    }
-
-    void TearDown() override
-    {
-        rain_shutdown();
-        column_count = 0;
-        destroy_bitmap(back_buffer);
-        back_buffer = nullptr;
-        ASSERT_EQ(chdir(original_directory.c_str()), 0);
-        std::system(("rm -rf '" + windir + "'").c_str());
-        unsetenv("WINDIR");
-    }
-
     void place_font_file(const std::string &contents)
     {
         std::ofstream(windir + "/mrs2.ttf", std::ios::binary) << contents;
@@ -54,12 +24,6 @@ protected:
     {
         std::ifstream font(SORVANE_TEST_FONT, std::ios::binary);
         place_font_file(std::string(std::istreambuf_iterator<char>(font), {}));
-    }
-
-    void set_up_rain(void)
-    {
-        pretend_screen_size mode(640, 480);
-        rain_setup();
     }
 };
 

@@ -10,53 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "allegro_fixture.h"
-#include "rain_columns.h"
-#include "rain_frame.h"
+#include "rain_fixture.h"
 #include "recording_text_layer.h"
 
 namespace {
 
-std::string working_directory(void)
-{
-    char path[4096];
-    return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
-}
-
-class RainFrame : public ::testing::Test {
+class RainFrame : public RainFixture {
 protected:
-    std::string original_directory;
-    std::string windir;
-
     void SetUp() override
     {
-        start_test_allegro(16);
         reset_text_layer_record();
-        original_directory = working_directory();
-        char path[] = "/tmp/sorvane-windir-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        windir = path;
-        setenv("WINDIR", windir.c_str(), 1);
-        back_buffer = create_bitmap(640, 480);
-        ASSERT_NE(back_buffer, nullptr);
-    }
-
-    void TearDown() override
-    {
-        rain_shutdown();
-        preview_mode = 0;
-        column_count = 0;
-        destroy_bitmap(back_buffer);
-        back_buffer = nullptr;
-        ASSERT_EQ(chdir(original_directory.c_str()), 0);
-        rmdir(windir.c_str());
-        unsetenv("WINDIR");
-    }
-
-    void set_up_rain(int screen_width = 640)
-    {
-        pretend_screen_size mode(screen_width, 480);
-        rain_setup();
+        RainFixture::SetUp();
     }
 };
 
