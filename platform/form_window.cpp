@@ -8,14 +8,14 @@
 
 #include "dialog_look.h"
 #include "modal_form.h"
+#include "x_display.h"
 
-static const unsigned long LARGEST_WINDOW_ID = 0x1FFFFFFF;  // X ids have 29 bits
 static const int LARGEST_SIZE = 32767;
 
 Window form_owner(const x_session *session, unsigned long handle)
 {
     const Window window = static_cast<Window>(handle);
-    if (handle == 0 || handle > LARGEST_WINDOW_ID || !x_window_exists(session, window))
+    if (!plausible_x_id(handle) || !x_window_exists(session, window))
         return 0;
     return window;
 }
