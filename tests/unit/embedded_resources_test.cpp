@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/resource_file.h"
+#include "resource_file.h"
 #include "resource_blob.h"
 #include "resource_bytes.h"
 

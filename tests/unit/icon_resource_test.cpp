@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/icon_xpm.h"
+#include "icon_xpm.h"
 #include "resource_bytes.h"
 
 namespace

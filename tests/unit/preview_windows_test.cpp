@@ -14,7 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "../../platform/x_display.h"
+#include "x_display.h"
 #include "xvfb_server.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/resource_file.h"
+#include "resource_file.h"
 
 namespace
 {

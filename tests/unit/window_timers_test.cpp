@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../../platform/window_timers.h"
+#include "window_timers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Allegro 4.4 returns from a failed start without a word; say why on standard
 // error. On X11 the usual cause is a display that cannot be opened.
-#include "../shell/system_failure.h"
+#include "../../../shell/system_failure.h"
 
 #include <allegro.h>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../shell/system_failure.h"
+#include "../../../shell/system_failure.h"
 
 static Display *display = nullptr;
 static bool trapping = false;
