@@ -56,8 +56,11 @@ if [ -z "$(find "$stamp" -mmin -1440 2>/dev/null)" ]; then
     touch "$stamp"
 fi
 
-# 'URI' name size SHA256:hash, for the .dsc and the tarballs.
-uris=$(cd "$destination" && apt-get "${apt_options[@]}" -qq --print-uris source "$package")
+# 'URI' name size SHA256:hash, for the .dsc and the tarballs; from an empty
+# directory, as apt leaves out the files it finds in the current one.
+listing=$(mktemp -d)
+uris=$(cd "$listing" && apt-get "${apt_options[@]}" -qq --print-uris source "$package")
+rmdir "$listing"
 download() {  # download <name>: fetches one listed file and checks its hash
     local line uri size hash
     line=$(grep -F " $1 " <<<"$uris")
