@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "x_display.h"
+
 int main(int argc, char **argv)
 {
     std::string command_line;
@@ -13,5 +15,6 @@ int main(int argc, char **argv)
             command_line += ' ';
         command_line += argv[index];
     }
+    catch_lost_display();
     return WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL);
 }

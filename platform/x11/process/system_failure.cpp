@@ -8,11 +8,18 @@
 
 #include <X11/Xlib.h>
 
+#include "named_mutex.h"
 #include "x_display.h"
 
 void report_failure(const char *message)
 {
     std::fprintf(stderr, "sorvane: %s\n", message);
+}
+
+void report_lock_failure(void)
+{
+    std::fprintf(stderr, "sorvane: cannot start: no private place for the single-instance lock: %s\n",
+                 lock_place_failure());
 }
 
 void report_system_failure(void)
