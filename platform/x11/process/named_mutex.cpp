@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -179,7 +180,13 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
         SetLastError(ERROR_INVALID_HANDLE);
         return NULL;
     }
-    const int fd = open_lock_file(name);
+    int fd = -1;
+    try {
+        fd = open_lock_file(name);
+    } catch (const std::bad_alloc &) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return NULL;

@@ -3,6 +3,7 @@
 #include "../../../shell/system_failure.h"
 
 #include <allegro.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -18,6 +19,10 @@ void report_failure(const char *message)
 
 void report_lock_failure(void)
 {
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
+        report_failure("cannot start: not enough memory for the single-instance lock");
+        return;
+    }
     std::fprintf(stderr, "sorvane: cannot start: no private place for the single-instance lock: %s\n",
                  lock_place_failure());
 }
