@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <X11/Xlib-xcb.h>
 #include <unistd.h>
 
 #include "../../../shell/system_failure.h"
@@ -39,12 +40,16 @@ static int on_x_error(Display *failed_display, XErrorEvent *error)
 // end at once, without exit handlers: the kernel frees the lock and the dead
 // server has no display left to restore. The first thread here says why; any
 // other waits for the end.
+// A connection that broke for want of memory on our side says so.
 static int on_x_io_error(Display *failed_display)
 {
-    (void)failed_display;
     if (!display_lost.exchange(true)) {
-        static const char line[] = "sorvane: " DISPLAY_LOST_MESSAGE "\n";
-        ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+        static const char lost[] = "sorvane: " DISPLAY_LOST_MESSAGE "\n";
+        static const char no_memory[] = "sorvane: not enough memory for the connection to the X display\n";
+        const bool out_of_memory =
+            xcb_connection_has_error(XGetXCBConnection(failed_display)) == XCB_CONN_CLOSED_MEM_INSUFFICIENT;
+        const ssize_t written = out_of_memory ? write(STDERR_FILENO, no_memory, sizeof no_memory - 1)
+                                              : write(STDERR_FILENO, lost, sizeof lost - 1);
         (void)written;
         _exit(255);
     }
