@@ -317,6 +317,17 @@ TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
         << "it showed a window";
 }
 
+TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
+{
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + STUCK_SHUTDOWN}));
+    sleep_ms(START_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(10000), 0);
+    EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
+}
+
 TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)
 {
     program_run saver;
