@@ -55,7 +55,7 @@ void PrintTo(const dialog_message_case &c, std::ostream *out)
 class ConfigDialogProc : public ::testing::TestWithParam<dialog_message_case> {
 };
 
-TEST_P(ConfigDialogProc, EndsOnEveryCommandAndOnNothingElse)
+TEST_P(ConfigDialogProc, OnlyACommandWithNotificationZeroEndsItWithZero)
 {
     const dialog_message_case &c = GetParam();
     record = dialog_record();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rain/rain_frame.h"
+#include "rain_frame.h"
 #include "saver_modes.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string dc_name(HDC dc)
 
 }  // namespace
 
-// The rain, as far as the procedure uses it.
+// The rain's state and operations, as far as the preview uses them.
 int preview_mode = 0;
 std::int32_t text_state = TEXT_READY;
 BITMAP *back_buffer = nullptr;
