@@ -41,7 +41,7 @@ int run_command(const std::string &command, std::string *output = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string quoted(const std::string &text)
+std::string shell_quoted(const std::string &text)
 {
     return "'" + text + "'";
 }
@@ -69,22 +69,22 @@ protected:
     void TearDown() override
     {
         for (const std::string &path : made)
-            run_command("rm -rf " + quoted(path));
+            run_command("rm -rf " + shell_quoted(path));
     }
 };
 
 // Installs the build into a fresh prefix; the prefix, or empty on failure.
 std::string install_into(const std::string &prefix)
 {
-    const std::string command = quoted(CMAKE_COMMAND) + " --install " + quoted(SORVANE_BUILD_DIR) +
-                                " --prefix " + quoted(prefix) + " >/dev/null 2>&1";
+    const std::string command = shell_quoted(CMAKE_COMMAND) + " --install " + shell_quoted(SORVANE_BUILD_DIR) +
+                                " --prefix " + shell_quoted(prefix) + " >/dev/null 2>&1";
     return run_command(command) == 0 ? prefix : std::string();
 }
 
 // Unpacks the Debian package the test fixture made; the tree, or empty.
 std::string extract_package_into(const std::string &directory)
 {
-    const std::string command = "dpkg-deb --extract " + quoted(SORVANE_PACKAGE) + " " + quoted(directory);
+    const std::string command = "dpkg-deb --extract " + shell_quoted(SORVANE_PACKAGE) + " " + shell_quoted(directory);
     return run_command(command) == 0 ? directory : std::string();
 }
 
@@ -181,7 +181,7 @@ TEST_F(InstalledTree, HoldsTheProgramItsFontAndAManualPageThatRendersCleanly)
     const fs::path page = prefix + "/share/man/man6/sorvane.6.gz";
     ASSERT_TRUE(fs::exists(page));
     std::string warnings;
-    EXPECT_EQ(run_command("MANWIDTH=80 man --warnings -E UTF-8 -l " + quoted(page) + " 2>&1 >/dev/null", &warnings),
+    EXPECT_EQ(run_command("MANWIDTH=80 man --warnings -E UTF-8 -l " + shell_quoted(page) + " 2>&1 >/dev/null", &warnings),
               0);
     EXPECT_EQ(warnings, "");
 }
@@ -215,7 +215,7 @@ TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
 std::string control_field(const std::string &field)
 {
     std::string value;
-    run_command("dpkg-deb --field " + quoted(SORVANE_PACKAGE) + " " + field, &value);
+    run_command("dpkg-deb --field " + shell_quoted(SORVANE_PACKAGE) + " " + field, &value);
     return value;
 }
 
@@ -242,7 +242,7 @@ TEST_F(DebianPackage, ControlFieldsNameItsVersionArchitectureAndDependencies)
 TEST_F(DebianPackage, LintianFindsNoErrors)
 {
     std::string report;
-    EXPECT_EQ(run_command("lintian --fail-on error " + quoted(SORVANE_PACKAGE) + " 2>/dev/null", &report), 0)
+    EXPECT_EQ(run_command("lintian --fail-on error " + shell_quoted(SORVANE_PACKAGE) + " 2>/dev/null", &report), 0)
         << report;
 }
 
