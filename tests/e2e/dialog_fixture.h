@@ -86,10 +86,6 @@ protected:
         if (!draw_dialog_text(server, text, background, foreground, &drawn))
             return ::testing::AssertionFailure() << "cannot draw \"" << text << "\" for comparison";
         const std::vector<block_place> places = find_block(shot, drawn.line);
-        if (places.size() != 1) {
-            auto save = [](const rgb_image &im, const std::string &path) { FILE *f = fopen(path.c_str(), "wb"); fprintf(f, "P6\n%d %d\n255\n", im.width, im.height); fwrite(im.pixels.data(), 1, im.pixels.size(), f); fclose(f); };
-            save(drawn.line, "/tmp/dbg/t_line.ppm"); save(shot, "/tmp/dbg/t_shot.ppm");
-        }
         if (places.size() != 1)
             return ::testing::AssertionFailure()
                    << "\"" << text << "\" shows " << places.size() << " times instead of once";
