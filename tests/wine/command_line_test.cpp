@@ -35,14 +35,14 @@ protected:
         if (!start_windows_program(&host, session, host_window_exe_path(),
                                    {std::to_string(width), std::to_string(height)}))
             return 0;
-        wait_until([&] { return program_output(&host).find('\n') != std::string::npos; }, START_MS);
+        wait_within([&] { return program_output(&host).find('\n') != std::string::npos; }, START_MS);
         return std::strtoul(program_output(&host).c_str(), nullptr, 10);
     }
 
     bool rain_shown(int timeout_ms)
     {
         rgb_image shot;
-        return wait_until(
+        return wait_within(
             [&] { return take_screenshot(session.server, &shot) && count_rain(shot, 0, 0, 640, 480).lit > 5000; },
             timeout_ms);
     }
@@ -106,7 +106,7 @@ TEST_P(WineSettingsLetter, ShowsTheSettingsDialogWithoutAnOwner)
 {
     ASSERT_TRUE(start_windows_program(&run, session, saver_scr_path(), GetParam().args));
     win32_window dialog;
-    ASSERT_TRUE(wait_for_top_level(session, SETTINGS_CAPTION, START_MS, &dialog)) << program_output(&run);
+    ASSERT_TRUE(wait_for_top_level(session, "#32770", SETTINGS_CAPTION, START_MS, &dialog)) << program_output(&run);
     EXPECT_EQ(dialog.owner, 0u);
     ASSERT_TRUE(send_close_box_click(session, SETTINGS_CAPTION));
     EXPECT_EQ(exit_code_within(&run, END_MS), 0);
@@ -127,8 +127,7 @@ TEST_F(WineCommandLine, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
     program_run second;
     ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s", std::to_string(host_window)}));
     win32_window box;
-    ASSERT_TRUE(wait_for_top_level(session, SAVER_TITLE, START_MS, &box)) << program_output(&second);
-    EXPECT_EQ(box.class_name, "#32770");
+    ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, START_MS, &box)) << program_output(&second);
     EXPECT_EQ(box.owner, host_window);
     end_program(&second);
 }
@@ -139,7 +138,7 @@ TEST_F(WineCommandLine, ACapitalPStartsThePreviewInTheWindowGiven)
     ASSERT_NE(host_window, 0u);
     ASSERT_TRUE(start_windows_program(&run, session, saver_scr_path(), {"/P", std::to_string(host_window)}));
     std::vector<win32_window> children;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(wait_within(
         [&] {
             children = children_of(list_windows(session), host_window);
             return !children.empty();

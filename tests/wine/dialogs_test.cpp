@@ -18,18 +18,24 @@ const char *const NOTICE_CAPTION = "Sorvane - v0.1 Screensaver";
 const char *const NOTICE_TEXT = "This Screensaver doesn't implement the Password Stuff !!!!";
 const char *const SETTINGS_TEXT = "The Problem is :\\nChoice .\\nThis conveniently\\nsolves the Problem\\n,doesn't it ?";
 
-// The rows of a rectangle of the screenshot that hold ink (pixels unlike its
-// top-left corner, the face colour), grouped into bands of touching rows.
+// The rows of a rectangle of the screenshot that hold ink (pixels unlike the
+// face colour of the dialog's margin just left of it), grouped into bands of
+// touching rows.
+// Rows where the dialog's margin left of the rectangle is not the face
+// colour lie outside the dialog (the settings text's box runs past its
+// bottom).
 int ink_bands(const rgb_image &shot, const win32_window &box)
 {
-    const rgb face = pixel_at(shot, box.x, box.y);
+    const rgb face = pixel_at(shot, box.x - 2, box.y);
+    auto is_face = [&](rgb colour) {
+        return colour.red == face.red && colour.green == face.green && colour.blue == face.blue;
+    };
     int bands = 0;
     bool in_band = false;
-    for (int y = box.y; y < box.y + box.height; y++) {
+    for (int y = box.y; y < box.y + box.height && is_face(pixel_at(shot, box.x - 2, y)); y++) {
         bool ink = false;
         for (int x = box.x; x < box.x + box.width && !ink; x++) {
-            const rgb colour = pixel_at(shot, x, y);
-            ink = colour.red != face.red || colour.green != face.green || colour.blue != face.blue;
+            ink = !is_face(pixel_at(shot, x, y));
         }
         if (ink && !in_band)
             bands++;
@@ -70,7 +76,7 @@ protected:
     {
         if (!start_windows_program(&run, session, saver_scr_path(), args))
             return ::testing::AssertionFailure() << "cannot start the saver";
-        if (!wait_for_top_level(session, caption, START_MS, &window))
+        if (!wait_for_top_level(session, "#32770", caption, START_MS, &window))
             return ::testing::AssertionFailure() << "no window \"" << caption << "\": " << program_output(&run);
         parts = children_of(list_windows(session), window.handle);
         sleep_ms(300);  // let it paint
@@ -83,7 +89,7 @@ protected:
         if (!start_windows_program(&host, session, host_window_exe_path(),
                                    {std::to_string(width), std::to_string(height)}))
             return 0;
-        wait_until([&] { return program_output(&host).find('\n') != std::string::npos; }, START_MS);
+        wait_within([&] { return program_output(&host).find('\n') != std::string::npos; }, START_MS);
         return std::strtoul(program_output(&host).c_str(), nullptr, 10);
     }
 
@@ -256,7 +262,8 @@ TEST_F(WineDialog, ThePasswordNoticeSaysPasswordsAreNotImplementedUnderTheSaverT
     EXPECT_GT(ok->y, text->y + text->height - 1);  // the button under the text
     rgb_image shot;
     ASSERT_TRUE(take_screenshot(session.server, &shot));
-    EXPECT_EQ(ink_bands(shot, *text), 1);
+    // The message box wraps the line to fit a 640-pixel-wide screen.
+    EXPECT_EQ(ink_bands(shot, *text), 2);
     EXPECT_EQ(ink_bands(shot, inner(*ok)), 1);
     ASSERT_TRUE(click_at(ok->centre_x(), ok->centre_y()));
     EXPECT_EQ(exit_code_within(END_MS), 0);

@@ -34,7 +34,7 @@ protected:
         if (!start_windows_program(run, session, saver_scr_path(), {"/s"}))
             return ::testing::AssertionFailure() << "cannot start the saver";
         rgb_image shot;
-        const bool shown = wait_until(
+        const bool shown = wait_within(
             [&] {
                 return !still_running(run) ||
                        (take_screenshot(session.server, &shot) && count_rain(shot, 0, 0, 640, 480).lit > 0);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ending{"FunctionKey", "xdotool windowfocus --sync %W key F5"},
                       ending{"MouseMoveAcross", "xdotool mousemove_relative 5 0"},
                       ending{"MouseMoveDown", "xdotool mousemove_relative 0 5"},
-                      ending{"MouseButton", "xdotool click 1"},
+                      ending{"MouseButton", "xdotool windowfocus --sync %W click 1"},
                       ending{"SwitchAway", "xdotool windowfocus --sync %W sleep 0.5 windowfocus "
                                            "$(xwininfo -root | awk '/Window id/ {print $4}')"}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
@@ -166,8 +166,7 @@ TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhi
     ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s"}));
 
     win32_window box;
-    ASSERT_TRUE(wait_for_top_level(session, SAVER_TITLE, 20000, &box)) << program_output(&second);
-    EXPECT_EQ(box.class_name, "#32770");
+    ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box)) << program_output(&second);
     const std::vector<win32_window> parts = children_of(list_windows(session), box.handle);
     const win32_window *text = nullptr;
     const win32_window *ok = nullptr;
@@ -183,12 +182,14 @@ TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhi
     EXPECT_TRUE(still_running(&second));
     EXPECT_TRUE(still_running(&saver));
 
-    // The answer: Return, sent to the box.
-    const std::string box_x_window = output_on_display(
-        session.server, "xdotool search --name '^" + std::string(SAVER_TITLE) + "$' 2>/dev/null | tail -n1");
-    ASSERT_EQ(run_on_display(session.server, "xdotool windowfocus --sync " + box_x_window + " key Return"), 0);
+    // The answer: a click on OK, over the first saver's picture. Moving the
+    // mouse there ends the first saver too, as any mouse move does.
+    ASSERT_EQ(run_on_display(session.server, "xdotool mousemove " + std::to_string(ok->centre_x()) + " " +
+                                                 std::to_string(ok->centre_y()) + " click 1"),
+              0);
     EXPECT_EQ(exit_code_within(&second, END_MS), 255);  // -1
     end_program(&second);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
 }
 
 }  // namespace

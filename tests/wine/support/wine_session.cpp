@@ -134,12 +134,13 @@ std::vector<win32_window> list_windows(const wine_session &session)
     return windows;
 }
 
-bool wait_for_top_level(const wine_session &session, const std::string &text, int timeout_ms, win32_window *found)
+bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,
+                        int timeout_ms, win32_window *found)
 {
-    return wait_until(
+    return wait_within(
         [&] {
             for (const win32_window &window : list_windows(session))
-                if (window.top_level && window.text == text) {
+                if (window.top_level && window.class_name == class_name && window.text == text) {
                     *found = window;
                     return true;
                 }

@@ -6,6 +6,7 @@
 #ifndef SORVANE_WINE_SESSION_H
 #define SORVANE_WINE_SESSION_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ struct win32_window {
     int centre_y() const { return y + height / 2; }
 };
 std::vector<win32_window> list_windows(const wine_session &session);
-// The first visible top-level window with that text, within timeout_ms; false if none shows.
-bool wait_for_top_level(const wine_session &session, const std::string &text, int timeout_ms, win32_window *found);
+// The first visible top-level window of that class ("#32770" for a dialog
+// or a message box) with that text, within timeout_ms; false if none shows.
+bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,
+                        int timeout_ms, win32_window *found);
 // Descendants of `window`, in the listing's order.
 std::vector<win32_window> children_of(const std::vector<win32_window> &windows, unsigned long window);
 
@@ -60,6 +63,20 @@ std::vector<win32_window> children_of(const std::vector<win32_window> &windows, 
 std::string x_window_named(const wine_session &session, const std::string &title);
 // Asks that window to close as a window manager's close box does.
 bool send_close_box_click(const wine_session &session, const std::string &title);
+
+// Polls `ready` until it holds or timeout_ms of real time have passed: a
+// screenshot or a Wine program's run takes far longer than one poll.
+template <typename Predicate>
+bool wait_within(Predicate ready, int timeout_ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready())
+            return true;
+        sleep_ms(50);
+    }
+    return ready();
+}
 
 // Paths the build gives the tests.
 std::string saver_scr_path(void);
