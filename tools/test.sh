@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and end-to-end tests (each
-# end-to-end test starts its own Xvfb), then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the frame benchmark,
-# which fails if the frame loop allocates.
+# Sets up, builds and runs every test: the Windows build first (its frames
+# are compared with the Linux build's under Wine), then unit and end-to-end
+# tests (each end-to-end test starts its own Xvfb), then the unit tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the frame
+# benchmark, which fails if the frame loop allocates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+tools/build-windows.sh
 
 jobs="$(nproc)"
 ctest --test-dir build -j"$jobs" --output-on-failure
