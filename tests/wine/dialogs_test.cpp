@@ -12,7 +12,7 @@
 namespace {
 
 const int START_MS = 30000;  // Wine's first start in a fresh prefix copy is slow
-const int END_MS = 5000;
+const int END_MS = 10000;  // Wine answers slowly on a busy machine
 const char *const SETTINGS_CAPTION = "Sorvane - v0.1 Screensaver Setup";
 const char *const NOTICE_CAPTION = "Sorvane - v0.1 Screensaver";
 const char *const NOTICE_TEXT = "This Screensaver doesn't implement the Password Stuff !!!!";

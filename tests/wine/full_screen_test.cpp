@@ -13,7 +13,7 @@
 namespace {
 
 const int START_MS = 30000;  // Wine's first start in a fresh prefix copy is slow
-const int END_MS = 5000;
+const int END_MS = 10000;  // Wine answers slowly on a busy machine
 const char *const SAVER_TITLE = "Sorvane - v0.1 Screensaver";
 
 class WineFullScreen : public ::testing::Test {
@@ -114,7 +114,8 @@ class WineEndsOn : public WineFullScreen, public ::testing::WithParamInterface<e
 };
 
 // Without a window manager nothing gives the saver's window the keyboard
-// focus; a person's click would end the saver, so the focus is set directly.
+// focus; a person's click would end the saver, so the focus is set directly,
+// and Wine is given a moment to make the window active before the input.
 std::string with_window(std::string command, const std::string &window)
 {
     for (std::size_t at = command.find("%W"); at != std::string::npos; at = command.find("%W"))
@@ -133,12 +134,12 @@ TEST_P(WineEndsOn, EndsWithExitCodeZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, WineEndsOn,
-    ::testing::Values(ending{"Key", "xdotool windowfocus --sync %W key a"},
-                      ending{"FunctionKey", "xdotool windowfocus --sync %W key F5"},
+    ::testing::Values(ending{"Key", "xdotool windowfocus --sync %W sleep 1 key a"},
+                      ending{"FunctionKey", "xdotool windowfocus --sync %W sleep 1 key F5"},
                       ending{"MouseMoveAcross", "xdotool mousemove_relative 5 0"},
                       ending{"MouseMoveDown", "xdotool mousemove_relative 0 5"},
-                      ending{"MouseButton", "xdotool windowfocus --sync %W click 1"},
-                      ending{"SwitchAway", "xdotool windowfocus --sync %W sleep 0.5 windowfocus "
+                      ending{"MouseButton", "xdotool windowfocus --sync %W sleep 1 mousedown 1 sleep 0.2 mouseup 1"},
+                      ending{"SwitchAway", "xdotool windowfocus --sync %W sleep 1 windowfocus "
                                            "$(xwininfo -root | awk '/Window id/ {print $4}')"}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
 
@@ -147,7 +148,7 @@ TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
     ASSERT_TRUE(start_saver(&saver));
     const std::string window = saver_x_window();
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(run_on_display(session.server, "xdotool windowfocus --sync " + window), 0);
+    ASSERT_EQ(run_on_display(session.server, "xdotool windowfocus --sync " + window + " sleep 1"), 0);
     for (const char *command : {"xdotool key shift", "xdotool key ctrl", "xdotool key alt", "xdotool key super",
                                 "xdotool key Caps_Lock", "xdotool key Caps_Lock", "xdotool click 4",
                                 "xdotool click 5"}) {

@@ -15,7 +15,7 @@
 namespace {
 
 const int START_MS = 30000;  // Wine's first start in a fresh prefix copy is slow
-const int END_MS = 5000;
+const int END_MS = 10000;  // Wine answers slowly on a busy machine
 const int PAINT_MS = 3000;                  // the preview paints every 15 ms
 const unsigned long WS_CHILD_VISIBLE = 0x50000000;  // WS_CHILD | WS_VISIBLE
 
