@@ -46,7 +46,9 @@ build() {  # build <toolchain file> <build directory>
     triplet=$(sed -n 's/^set(SORVANE_MINGW_TRIPLET \([^)]*\))/\1/p' "$toolchain")
     freetype=$(tools/deps/freetype-windows.sh "$toolchain")
     allegro=$(tools/deps/allegro-windows.sh "$toolchain")
-    cmake -S . -B "$directory" -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" -DCMAKE_PREFIX_PATH="$allegro;$freetype" \
+    # The libraries are looked for again: a new patch or toolchain gives a new prefix.
+    cmake -S . -B "$directory" -U "SORVANE_ALLEGRO_*" -U "SORVANE_FREETYPE_*" \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" -DCMAKE_PREFIX_PATH="$allegro;$freetype" \
         -DCMAKE_BUILD_TYPE=Release -DSORVANE_WERROR=ON -DSORVANE_BENCH=OFF >/dev/null
     cmake --build "$directory" -j"${SORVANE_JOBS:-2}"
     check_imports "$directory/sorvane.scr" "$triplet"

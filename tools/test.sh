@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and end-to-end tests (each
-# end-to-end test starts its own Xvfb), then the unit tests again under
+# Sets up, builds and runs every test: the Windows build first (its frames
+# are compared with the Linux build's under Wine), then unit and end-to-end
+# tests (each end-to-end test starts its own Xvfb), then the Windows build's
+# end-to-end tests under Wine, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the frame benchmark,
 # which fails if the frame loop allocates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+tools/build-windows.sh
 
 jobs="$(nproc)"
-ctest --test-dir build -j"$jobs" --output-on-failure
+ctest --test-dir build -j"$jobs" -LE wine --output-on-failure
+
+# The Windows build, run for real under Wine: each test on its own Xvfb with
+# its own copy of one Wine prefix made for the run. Where 32-bit programs
+# cannot run, the same sources built for 64-bit Windows stand in.
+scr="$PWD/build-windows/sorvane.scr"
+/usr/lib/wine/wine --version >/dev/null 2>&1 || scr="$PWD/build-windows-x86_64/sorvane.scr"
+cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build -j"$jobs" -L wine --output-on-failure
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=ON \
     -DSORVANE_BENCH=OFF >/dev/null

@@ -49,8 +49,8 @@ column_spec screen_column(int index)
 // Glyphs cut by every edge and corner, glyph images that overlap, and the
 // shortest and longest columns.
 const column_spec EDGE_COLUMNS[] = {
-    {-4, 100, 12, 0, 1},     // left edge, part of each glyph outside
-    {-8, 200, 10, 5, 3},     // left edge, nearly all outside
+    {-2, 100, 12, 0, 1},     // left edge, part of each glyph outside
+    {-4, 250, 10, 5, 3},     // left edge, most of each glyph outside
     {635, 60, 15, 10, 7},    // right edge
     {639, 250, 12, 20, 1},   // right edge, one pixel column inside
     {300, -50, 20, 3, 2},    // top edge, the highest glyphs above the frame

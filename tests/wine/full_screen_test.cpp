@@ -1,0 +1,196 @@
+// The Windows saver full screen (sorvane.scr /s) under Wine on a private
+// Xvfb of 640x480x16, watched in screenshots and ended as a person would.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "picture_checks.h"
+#include "wine_session.h"
+
+namespace {
+
+const int START_MS = 30000;  // Wine's first start in a fresh prefix copy is slow
+const int END_MS = 10000;  // Wine answers slowly on a busy machine
+const char *const SAVER_TITLE = "Sorvane - v0.1 Screensaver";
+
+class WineFullScreen : public ::testing::Test {
+protected:
+    wine_session session;
+    program_run saver;
+
+    void SetUp() override { ASSERT_TRUE(start_wine_session(&session)); }
+    void TearDown() override
+    {
+        end_program(&saver);
+        stop_wine_session(&session);
+    }
+
+    // Starts the saver and waits for its first frames on the screen.
+    ::testing::AssertionResult start_saver(program_run *run)
+    {
+        if (!start_windows_program(run, session, saver_scr_path(), {"/s"}))
+            return ::testing::AssertionFailure() << "cannot start the saver";
+        rgb_image shot;
+        const bool shown = wait_within(
+            [&] {
+                return !still_running(run) ||
+                       (take_screenshot(session.server, &shot) && count_rain(shot, 0, 0, 640, 480).lit > 0);
+            },
+            START_MS);
+        if (!still_running(run))
+            return ::testing::AssertionFailure() << "the saver ended at start: " << program_output(run);
+        if (!shown)
+            return ::testing::AssertionFailure() << "nothing on the screen";
+        sleep_ms(1000);  // the rain fills the screen, the loop watches its input
+        return ::testing::AssertionSuccess();
+    }
+
+    int exit_code_within(program_run *run, int timeout_ms)
+    {
+        int code = -1000;
+        if (!wait_for_exit(run, timeout_ms, &code))
+            ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+        return code;
+    }
+
+    // The X window Wine made for the saver's window.
+    std::string saver_x_window()
+    {
+        return x_window_named(session, SAVER_TITLE);
+    }
+};
+
+TEST_F(WineFullScreen, ShowsRainInTheRampColoursThatChangesFromFrameToFrame)
+{
+    ASSERT_TRUE(start_saver(&saver));
+    rgb_image first, second;
+    ASSERT_TRUE(take_screenshot(session.server, &first));
+    sleep_ms(300);
+    ASSERT_TRUE(take_screenshot(session.server, &second));
+    ASSERT_EQ(first.width, 640);
+    ASSERT_EQ(first.height, 480);
+
+    const rain_census census = count_rain(first, 0, 0, 640, 480);
+    EXPECT_GT(census.lit, 5000) << "the screen is nearly black";
+    EXPECT_EQ(census.off_ramp, 0);
+    EXPECT_GT(census.brightest, 50) << "no column foot is drawn in the brightest shade";
+    EXPECT_NE(first.pixels, second.pixels) << "the rain does not move";
+    EXPECT_TRUE(still_running(&saver));
+}
+
+TEST_F(WineFullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
+{
+    ASSERT_EQ(unlink((windows_directory(session) + "/mrs2.ttf").c_str()), 0);
+    ASSERT_TRUE(start_saver(&saver));
+    rgb_image image;
+    ASSERT_TRUE(take_screenshot(session.server, &image));
+
+    // 14 characters of the 8-pixel built-in font, centred on x = 320, top at 240.
+    const notice_census notice = count_notice(image, 0, 0, 640, 480);
+    EXPECT_EQ(notice.other, 0);
+    EXPECT_GE(notice.left, 264);
+    EXPECT_LE(notice.left, 265);
+    EXPECT_LE(notice.right, 264 + 112 - 1);
+    EXPECT_GE(notice.right, 264 + 112 - 8);
+    EXPECT_EQ(notice.top, 240);
+    EXPECT_LE(notice.bottom, 247);
+    EXPECT_TRUE(still_running(&saver));
+}
+
+struct ending {
+    const char *name;
+    const char *command;  // run on the display; "%W" stands for the saver's X window
+};
+
+void PrintTo(const ending &way, std::ostream *out)
+{
+    *out << way.name;
+}
+
+class WineEndsOn : public WineFullScreen, public ::testing::WithParamInterface<ending> {
+};
+
+// Without a window manager nothing gives the saver's window the keyboard
+// focus; a person's click would end the saver, so the focus is set directly,
+// and Wine is given a moment to make the window active before the input.
+std::string with_window(std::string command, const std::string &window)
+{
+    for (std::size_t at = command.find("%W"); at != std::string::npos; at = command.find("%W"))
+        command.replace(at, 2, window);
+    return command;
+}
+
+TEST_P(WineEndsOn, EndsWithExitCodeZero)
+{
+    ASSERT_TRUE(start_saver(&saver));
+    const std::string window = saver_x_window();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(run_on_display(session.server, with_window(GetParam().command, window)), 0);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0) << program_output(&saver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, WineEndsOn,
+    ::testing::Values(ending{"Key", "xdotool windowfocus --sync %W sleep 1 key a"},
+                      ending{"FunctionKey", "xdotool windowfocus --sync %W sleep 1 key F5"},
+                      ending{"MouseMoveAcross", "xdotool mousemove_relative 5 0"},
+                      ending{"MouseMoveDown", "xdotool mousemove_relative 0 5"},
+                      ending{"MouseButton", "xdotool windowfocus --sync %W sleep 1 mousedown 1 sleep 0.2 mouseup 1"},
+                      ending{"SwitchAway", "xdotool windowfocus --sync %W sleep 1 windowfocus "
+                                           "$(xwininfo -root | awk '/Window id/ {print $4}')"}),
+    [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
+
+TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
+{
+    ASSERT_TRUE(start_saver(&saver));
+    const std::string window = saver_x_window();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(run_on_display(session.server, "xdotool windowfocus --sync " + window + " sleep 1"), 0);
+    for (const char *command : {"xdotool key shift", "xdotool key ctrl", "xdotool key alt", "xdotool key super",
+                                "xdotool key Caps_Lock", "xdotool key Caps_Lock", "xdotool click 4",
+                                "xdotool click 5"}) {
+        ASSERT_EQ(run_on_display(session.server, command), 0);
+        sleep_ms(300);
+        ASSERT_TRUE(still_running(&saver)) << command << " ended the saver";
+    }
+    ASSERT_EQ(run_on_display(session.server, "xdotool key space"), 0);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
+}
+
+TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhileTheFirstGoesOn)
+{
+    ASSERT_TRUE(start_saver(&saver));
+    program_run second;
+    ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s"}));
+
+    win32_window box;
+    ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box)) << program_output(&second);
+    const std::vector<win32_window> parts = children_of(list_windows(session), box.handle);
+    const win32_window *text = nullptr;
+    const win32_window *ok = nullptr;
+    for (const win32_window &part : parts) {
+        if (part.text == "Unable to Initialize")
+            text = &part;
+        if (part.class_name == "Button")
+            ok = ok == nullptr ? &part : nullptr;  // one button only
+    }
+    ASSERT_NE(text, nullptr) << "no \"Unable to Initialize\" in the message box";
+    ASSERT_NE(ok, nullptr) << "not one button in the message box";
+    EXPECT_EQ(ok->text, "OK");
+    EXPECT_TRUE(still_running(&second));
+    EXPECT_TRUE(still_running(&saver));
+
+    // The answer: a click on OK, over the first saver's picture. Moving the
+    // mouse there ends the first saver too, as any mouse move does.
+    ASSERT_EQ(run_on_display(session.server, "xdotool mousemove " + std::to_string(ok->centre_x()) + " " +
+                                                 std::to_string(ok->centre_y()) + " click 1"),
+              0);
+    EXPECT_EQ(exit_code_within(&second, END_MS), 255);  // -1
+    end_program(&second);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
+}
+
+}  // namespace

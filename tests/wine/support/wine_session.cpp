@@ -1,0 +1,180 @@
+#include "wine_session.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "x_inspection.h"
+
+std::string saver_scr_path(void)
+{
+    return SORVANE_SCR;
+}
+
+std::string host_window_exe_path(void)
+{
+    return SORVANE_HOST_WINDOW_EXE;
+}
+
+std::string window_probe_exe_path(void)
+{
+    return SORVANE_WINDOW_PROBE_EXE;
+}
+
+std::string linux_resource_file_path(void)
+{
+    return SORVANE_RES_FILE;
+}
+
+static std::string quoted(const std::string &text)
+{
+    return "'" + text + "'";
+}
+
+// Wine asks for no downloads and prints nothing of its own; WINDIR is the
+// prefix's, never the test's.
+static std::vector<std::string> wine_environment(const wine_session &session)
+{
+    return {"WINELOADER=" SORVANE_WINE, "WINEPREFIX=" + session.prefix, "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml=", "WINDIR"};
+}
+
+static std::string wine_command_prefix(const wine_session &session)
+{
+    return "WINEPREFIX=" + quoted(session.prefix) + " WINEDEBUG=-all ";
+}
+
+bool start_wine_session(wine_session *session, const std::string &geometry)
+{
+    if (!start_x_server(&session->server, geometry))
+        return false;
+    char directory[] = "/tmp/sorvane-wine-XXXXXX";
+    if (mkdtemp(directory) == nullptr)
+        return false;
+    session->prefix = std::string(directory) + "/prefix";
+    return std::system((quoted(SORVANE_COPY_PREFIX) + " " + quoted(SORVANE_WINE_PREFIX) + " " + quoted(session->prefix))
+                           .c_str()) == 0;
+}
+
+void stop_wine_session(wine_session *session)
+{
+    if (!session->prefix.empty()) {
+        const std::string wine = wine_command_prefix(*session);
+        std::system((wine + "wineserver -k >/dev/null 2>&1; " + wine + "wineserver -w >/dev/null 2>&1").c_str());
+        const std::string directory = session->prefix.substr(0, session->prefix.rfind('/'));
+        std::system(("rm -rf " + quoted(directory)).c_str());
+        session->prefix.clear();
+    }
+    stop_x_server(&session->server);
+}
+
+std::string windows_directory(const wine_session &session)
+{
+    return session.prefix + "/drive_c/windows";
+}
+
+bool start_windows_program(program_run *run, const wine_session &session, const std::string &executable,
+                           const std::vector<std::string> &args)
+{
+    std::vector<std::string> wine_args = {executable};
+    wine_args.insert(wine_args.end(), args.begin(), args.end());
+    return start_program(run, &session.server, SORVANE_WINE, wine_args, wine_environment(session));
+}
+
+std::string run_windows_program(const wine_session &session, const std::string &executable,
+                                const std::vector<std::string> &args, int *exit_code, int timeout_ms)
+{
+    program_run run;
+    *exit_code = -1000;
+    if (!start_windows_program(&run, session, executable, args))
+        return "";
+    std::string output;
+    if (wait_for_exit(&run, timeout_ms, exit_code))
+        output = program_output(&run);
+    else
+        *exit_code = -1000;
+    end_program(&run);
+    return output;
+}
+
+static bool parse_window_line(const std::string &line, win32_window *window)
+{
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos)
+        return false;
+    std::istringstream fields(line.substr(0, tab));
+    std::string kind;
+    fields >> kind;
+    if (kind == "window") {
+        window->top_level = true;
+        fields >> window->handle >> window->owner >> window->x >> window->y >> window->width >> window->height >>
+            window->class_name;
+    } else if (kind == "child") {
+        fields >> window->handle >> window->parent >> window->x >> window->y >> window->width >> window->height >>
+            window->id >> std::hex >> window->style >> std::dec >> window->class_name;
+    } else {
+        return false;
+    }
+    window->text = line.substr(tab + 1);
+    return !fields.fail();
+}
+
+std::vector<win32_window> list_windows(const wine_session &session)
+{
+    int code = 0;
+    std::istringstream lines(run_windows_program(session, window_probe_exe_path(), {"windows"}, &code));
+    std::vector<win32_window> windows;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        win32_window window;
+        if (parse_window_line(line, &window))
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,
+                        int timeout_ms, win32_window *found)
+{
+    return wait_within(
+        [&] {
+            for (const win32_window &window : list_windows(session))
+                if (window.top_level && window.class_name == class_name && window.text == text) {
+                    *found = window;
+                    return true;
+                }
+            return false;
+        },
+        timeout_ms);
+}
+
+std::vector<win32_window> children_of(const std::vector<win32_window> &windows, unsigned long window)
+{
+    std::vector<win32_window> children;
+    bool inside = false;
+    for (const win32_window &each : windows) {
+        if (each.top_level)
+            inside = each.handle == window;
+        else if (inside)
+            children.push_back(each);
+    }
+    return children;
+}
+
+std::string x_window_named(const wine_session &session, const std::string &title)
+{
+    return output_on_display(session.server,
+                             "xdotool search --name '^" + title + "$' 2>/dev/null | head -n1");
+}
+
+bool send_close_box_click(const wine_session &session, const std::string &title)
+{
+    const std::string window = x_window_named(session, title);
+    x_client client;
+    if (window.empty() || !connect_x_client(&client, session.server))
+        return false;
+    const bool sent = send_close_request(&client, std::stoul(window));
+    disconnect_x_client(&client);
+    return sent;
+}
