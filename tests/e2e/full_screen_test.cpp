@@ -218,6 +218,20 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
+TEST_F(FullScreen, AStopSignalEndsAFailedStartAtOnceWithItsCode)
+{
+    ASSERT_TRUE(start_saver());
+    program_run second;
+    ASSERT_TRUE(start_program(&second, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+    ASSERT_NE(wait_for_window_of(server, second.pid, 10000), 0u) << program_output(&second);
+    send_signal(&second, SIGTERM);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&second, 5000, &code)) << "the message box outlived the signal";
+    EXPECT_EQ(code, 255);
+    end_program(&second);
+    EXPECT_TRUE(still_running(&saver));
+}
+
 TEST_F(FullScreen, ResumesAfterBeingStoppedAndContinued)
 {
     ASSERT_TRUE(start_saver());
@@ -286,6 +300,39 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
         10000))
         << program_output(&saver);
     EXPECT_EQ(code, 255);
+}
+
+TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
+{
+    // A runtime directory everyone can write in, and a home whose cache
+    // directory is open to others.
+    char home[] = "/tmp/sorvane-e2e-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string cache = std::string(home) + "/.cache";
+    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=/tmp", std::string("HOME=") + home,
+                               "XDG_CACHE_HOME"}));
+    const int code = exit_code_within(5000);
+    std::system(("rm -rf '" + std::string(home) + "'").c_str());
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(program_output(&saver),
+              "sorvane: cannot start: no private place for the single-instance lock: \"/tmp\" (XDG_RUNTIME_DIR) is "
+              "not a private directory of this user; \"" + cache + "\" is open to other users\n");
+    EXPECT_EQ(output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'"), "0")
+        << "it showed a window";
+}
+
+TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
+{
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + STUCK_SHUTDOWN}));
+    sleep_ms(START_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(10000), 0);
+    EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
 }
 
 // The saver's requests for a graphics mode, as the build that fails them

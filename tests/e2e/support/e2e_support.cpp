@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -164,6 +165,44 @@ std::string program_output(const program_run *run)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The SigCgt line of /proc/<pid>/status: the signals with a handler, one
+// bit each, signal 1 in the lowest.
+static bool handles_signal(pid_t pid, int signal_number)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (signal_number - 1) & 1) != 0;
+        }
+    return false;
+}
+
+bool wait_for_signal_handler(const program_run *run, int signal_number, int timeout_ms)
+{
+    // Polled closely: the moment matters to the tests that wait for it.
+    for (int waited_us = 0; waited_us <= timeout_ms * 1000; waited_us += 200) {
+        if (handles_signal(run->pid, signal_number))
+            return true;
+        if (!still_running(run))
+            return false;
+        usleep(200);
+    }
+    return false;
+}
+
+bool saver_lock_is_free(const std::string &runtime_dir)
+{
+    const std::string path = runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
 }
 
 static std::string with_display(const x_server &server, const std::string &command)

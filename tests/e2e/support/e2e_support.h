@@ -44,6 +44,14 @@ void send_signal(const program_run *run, int signal_number);
 void end_program(program_run *run);
 std::string program_output(const program_run *run);
 
+// Waits up to `timeout_ms` until the program handles the signal (has a
+// handler of its own for it); false if it ended or never did.
+bool wait_for_signal_handler(const program_run *run, int signal_number, int timeout_ms);
+
+// Whether the full-screen saver's single-instance lock in that runtime
+// directory can be taken.
+bool saver_lock_is_free(const std::string &runtime_dir);
+
 // Runs a shell command with DISPLAY set to the server's; returns its exit code.
 int run_on_display(const x_server &server, const std::string &command);
 // Same, returning what the command printed (trailing newline removed).
