@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows screen saver, build-windows/sorvane.scr, with MinGW-w64
-# from the same sources as the Linux build, after installing what it needs
-# (the cross compilers, and Wine for the tests). Allegro and FreeType are
+# from the same sources as the Linux build, and its installer beside it,
+# build-windows/sorvane-<version>-setup.exe, with NSIS, after installing what
+# it needs (the cross compilers, NSIS, and Wine for the tests). Allegro and FreeType are
 # built from Debian's source packages once per machine (tools/deps/).
 #
 # Where this machine cannot run 32-bit programs (Wine's 32-bit loader fails),
@@ -14,7 +15,7 @@ sudo_command=""
 [ "$(id -u)" -eq 0 ] || sudo_command="sudo"
 packages=(cmake patch curl g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
     mingw-w64-i686-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core)
+    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis)
 missing=()
 for package in "${packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -59,4 +60,4 @@ if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
     echo "32-bit programs do not run here: building for 64-bit Windows too, for the tests under Wine."
     build cmake/mingw-x86_64.cmake build-windows-x86_64
 fi
-echo "Built build-windows/sorvane.scr"
+echo "Built build-windows/sorvane.scr and its installer, $(cd build-windows && ls sorvane-*-setup.exe)"

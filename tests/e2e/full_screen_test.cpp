@@ -51,36 +51,6 @@ protected:
     }
 };
 
-// Colours of the rain: each a shade of the ramp from black to pale green,
-// or a blend of two shades.
-bool green_shade(rgb colour)
-{
-    return colour.green >= colour.red && colour.green >= colour.blue;
-}
-
-struct rain_census {
-    int lit = 0;           // non-black pixels
-    int off_ramp = 0;      // lit pixels that are not a shade of green
-    int brightest = 0;     // pale green-white pixels, near the feet of the columns
-};
-
-rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
-{
-    rain_census census;
-    for (int y = top; y < top + height; y++)
-        for (int x = left; x < left + width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red == 0 && colour.green == 0 && colour.blue == 0)
-                continue;
-            census.lit++;
-            if (!green_shade(colour))
-                census.off_ramp++;
-            if (colour.green >= 200 && colour.red >= 50 && colour.blue >= 100)
-                census.brightest++;
-        }
-    return census;
-}
-
 TEST_F(FullScreen, ShowsRainInTheRampColoursThatChangesFromFrameToFrame)
 {
     ASSERT_TRUE(start_saver());

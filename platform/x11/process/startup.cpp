@@ -1,7 +1,8 @@
-// The program's start-up: hands WinMain the arguments after the program's
-// name, joined by single blanks, as the Windows start-up code would, and
-// returns its result as the exit code. Our code reports the memory it cannot
-// have where it can go on; anywhere else the run ends here with a message.
+// The program's start-up: stands in for the system in naming the Windows
+// directory, then hands WinMain the arguments after the program's name,
+// joined by single blanks, as the Windows start-up code would, and returns
+// its result as the exit code. Our code reports the memory it cannot have
+// where it can go on; anywhere else the run ends here with a message.
 #include <windows.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "windows_directory.h"
 #include "x_display.h"
 
 // The exit handlers (Allegro's shutdown among them) wait for Allegro's
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
 {
     catch_lost_display();
     try {
+        set_default_windows_directory();
         std::string command_line;
         for (int index = 1; index < argc; index++) {
             if (index > 1)
