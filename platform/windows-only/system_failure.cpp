@@ -19,6 +19,14 @@ void report_failure(const char *message)
     std::fputs(line, stderr);
 }
 
+void report_lock_failure(void)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "cannot start: the single-instance lock cannot be made (error %lu)",
+                  static_cast<unsigned long>(GetLastError()));
+    report_failure(line);
+}
+
 void report_system_failure(void)
 {
     char line[512];
