@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "../resources/allegro_icon.h"
+
 int main(int argc, char **argv)
 {
     std::string command_line;
@@ -13,5 +15,8 @@ int main(int argc, char **argv)
             command_line += ' ';
         command_line += argv[index];
     }
-    return WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL);
+    const int result = WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL);
+    // Allegro's window outlives WinMain only to be taken down at exit.
+    forget_allegro_icon();
+    return result;
 }

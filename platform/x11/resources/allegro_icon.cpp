@@ -4,6 +4,8 @@
 // resource here, before main and so before allegro_init creates the window.
 // The variable is the library's (set, not defined here), so that the static
 // library and the shared one both take it.
+#include "allegro_icon.h"
+
 #include <windows.h>
 
 #include "icon_xpm.h"
@@ -25,3 +27,8 @@ extern void *allegro_icon;
 }
 
 static const bool window_icon_set = (allegro_icon = load_window_icon(), true);
+
+void forget_allegro_icon(void)
+{
+    allegro_icon = nullptr;
+}
