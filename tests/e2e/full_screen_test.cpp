@@ -1,12 +1,16 @@
 // The full-screen saver, run for real on Xvfb and ended as a person would.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <allegro.h>
 
 #include "dialog_look.h"
 #include "e2e_support.h"
@@ -104,27 +108,28 @@ TEST_F(FullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
     ASSERT_TRUE(take_screenshot(server, &image));
     rmdir(empty_windir);
 
-    // 14 characters of the 8-pixel built-in font, centred on x = 320, top at 240.
-    int left = 640, right = -1, top = 480, bottom = -1, other = 0;
+    // "Font Not Found" in Allegro's 8-pixel font, 112 pixels wide, centred on
+    // x = 320 with its top at 240: pure red exactly where the font has ink.
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    BITMAP *reference = create_bitmap_ex(8, 640, 480);
+    ASSERT_NE(reference, nullptr);
+    clear_bitmap(reference);
+    textout_ex(reference, font, "Font Not Found", 264, 240, 1, -1);
+    int wrong = 0, first_x = -1, first_y = -1;
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             const rgb colour = pixel_at(image, x, y);
-            if (colour.red == 255 && colour.green == 0 && colour.blue == 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            } else if (colour.red != 0 || colour.green != 0 || colour.blue != 0) {
-                other++;
+            const bool red = colour.red == 255 && colour.green == 0 && colour.blue == 0;
+            const bool black = colour.red == 0 && colour.green == 0 && colour.blue == 0;
+            if (getpixel(reference, x, y) == 1 ? !red : !black) {
+                if (wrong++ == 0) {
+                    first_x = x;
+                    first_y = y;
+                }
             }
         }
-    EXPECT_EQ(other, 0);
-    EXPECT_GE(left, 264);
-    EXPECT_LE(left, 265);
-    EXPECT_LE(right, 264 + 112 - 1);
-    EXPECT_GE(right, 264 + 112 - 8);
-    EXPECT_EQ(top, 240);
-    EXPECT_LE(bottom, 247);
+    destroy_bitmap(reference);
+    EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
 }
 
 struct ending {
@@ -155,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, EndsOn,
     ::testing::Values(ending{"Key", "xdotool key a"}, ending{"FunctionKey", "xdotool key F5"},
                       ending{"MouseMove", "xdotool mousemove_relative 5 5"},
+                      ending{"MouseMoveAcross", "xdotool mousemove_relative 5 0"},
+                      ending{"MouseMoveDown", "xdotool mousemove_relative 0 5"},
                       ending{"MouseButton", "xdotool click 1"},
                       ending{"LossOfFocus", "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')"},
                       ending{"Sigterm", ""}),
@@ -279,6 +286,46 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
         10000))
         << program_output(&saver);
     EXPECT_EQ(code, 255);
+}
+
+// The saver's requests for a graphics mode, as the build that fails them
+// reports them on standard error.
+std::vector<std::string> graphics_mode_requests(const std::string &output)
+{
+    std::vector<std::string> requests;
+    const std::string mark = "set_gfx_mode ";
+    for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+        requests.push_back(output.substr(at + mark.size(), output.find('\n', at) - at - mark.size()));
+    return requests;
+}
+
+std::string request(int driver)
+{
+    return std::to_string(driver) + " 640 480 0 0";
+}
+
+TEST_F(FullScreen, WhenNoDriverSetsTheModeEachIsTriedInTurnAndAMessageSaysSo)
+{
+    ASSERT_TRUE(start_program(&saver, &server, SORVANE_WITHOUT_GRAPHICS_MODES, {"/s"},
+                              {"WINDIR=" + default_windir()}));
+    const unsigned long box = wait_for_window_of(server, saver.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&saver);
+    // Accelerated first, then unaccelerated, then the safest; nothing else.
+    EXPECT_EQ(graphics_mode_requests(program_output(&saver)),
+              (std::vector<std::string>{request(GFX_XDGA2), request(GFX_XDGA2_SOFT),
+                                        request(GFX_XWINDOWS_FULLSCREEN)}));
+
+    sleep_ms(300);
+    EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
+    rgb_image shot;
+    ASSERT_TRUE(take_screenshot(server, &shot));
+    text_line_image text;
+    ASSERT_TRUE(
+        draw_dialog_text(server, "Unable to Set Graphics Mode !", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
+    EXPECT_EQ(find_block(shot, text.line).size(), 1u) << "the message does not show once";
+
+    run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return");
+    EXPECT_EQ(exit_code_within(5000), 255);  // -1
 }
 
 TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)

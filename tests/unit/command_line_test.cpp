@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       command_case{"/saver", 's', ACTIVE_WINDOW}, command_case{"/p 1234", 'p', handle(1234)},
                       command_case{"/p:1234", 'p', handle(1234)}, command_case{"/P", 'p', ACTIVE_WINDOW},
                       command_case{"/p 0x1A", 'p', NULL}, command_case{"/p   42", 'p', handle(42)},
+                      command_case{"/p\t1234", 'p', ACTIVE_WINDOW}, command_case{"/p \t42", 'p', handle(42)},
                       command_case{"/p abc", 'p', NULL}, command_case{"/c", 'c', ACTIVE_WINDOW},
                       command_case{"/c:5678", 'c', handle(5678)}, command_case{"/a 5678", 'a', handle(5678)},
                       command_case{"/A:5678", 'a', handle(5678)}, command_case{"", 0, NULL},

@@ -155,15 +155,30 @@ TEST_P(RainColumnFall, ReEntersAboveTheTopOnceItsTopReachesRow480)
     columns[0].y = c.y_before;
     columns[0].speed = c.speed;
     std::memset(columns[0].glyphs, 'a', sizeof columns[0].glyphs);
-    std::srand(SEED);
+    const std::vector<int> draws = upcoming_draws(400);
     rain_step();
+
+    // The old glyphs flicker first, from the top down: one draw for a glyph
+    // kept, two for one replaced.
+    std::size_t at = 0;
+    for (int k = 59; k >= 0; k--)
+        at += draws[at] % 8 >= 6 ? 2 : 1;
     if (!c.reset) {
         EXPECT_EQ(columns[0].y, c.y_before + c.speed);
         EXPECT_EQ(columns[0].length, 60);
-    } else {
-        EXPECT_EQ(columns[0].y, -9 * columns[0].length);
-        EXPECT_EQ(columns[0].glyphs[columns[0].length - 1], ' ');
+        EXPECT_EQ(draws_taken(draws), static_cast<int>(at));
+        return;
     }
+    // Then the reset draws, and its glyphs stay as it drew them.
+    const int length = draws[at] % 31 + 50;
+    ASSERT_EQ(columns[0].length, length);
+    EXPECT_EQ(columns[0].speed, draws[at + 2] % 15 + 10);
+    EXPECT_EQ(columns[0].y, -9 * length);
+    for (int k = 0; k < length - 1; k++)
+        ASSERT_EQ(columns[0].glyphs[k], GLYPH_SET[draws[at + 3 + static_cast<std::size_t>(k)] % 48])
+            << "glyph " << k;
+    EXPECT_EQ(columns[0].glyphs[length - 1], ' ');
+    EXPECT_EQ(draws_taken(draws), static_cast<int>(at) + length + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, RainColumnFall,

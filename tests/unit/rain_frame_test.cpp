@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,24 @@ lit_area find_colour(BITMAP *bitmap, int colour)
     return area;
 }
 
+// Where two bitmaps differ: the number of pixels and the first of them.
+struct pixel_difference {
+    int count = 0;
+    int x = -1, y = -1;
+};
+
+pixel_difference compare_pixels(BITMAP *actual, BITMAP *expected)
+{
+    pixel_difference difference;
+    for (int y = 0; y < expected->h; y++)
+        for (int x = 0; x < expected->w; x++)
+            if (getpixel(actual, x, y) != getpixel(expected, x, y) && difference.count++ == 0) {
+                difference.x = x;
+                difference.y = y;
+            }
+    return difference;
+}
+
 TEST_F(RainFrame, SetUpStartsTheLayerInTheWindowsDirectoryAndLaysOutTheColumns)
 {
     set_up_rain();
@@ -66,6 +85,39 @@ TEST_F(RainFrame, SetUpStartsTheLayerInTheWindowsDirectoryAndLaysOutTheColumns)
     EXPECT_EQ(text_layer.exit_calls, 1);
     EXPECT_EQ(rain_font, nullptr);
     EXPECT_EQ(text_state, TEXT_READY);
+}
+
+// The set-up seeds rand with the time, once, and only then resets the
+// columns from left to right: seeding with the time of the set-up and
+// resetting in that order gives the same columns again.
+TEST_F(RainFrame, SetUpSeedsWithTheTimeThenResetsTheColumnsLeftToRight)
+{
+    std::srand(1);  // a generator state that the set-up must not draw from
+    const std::time_t before = std::time(nullptr);
+    set_up_rain();
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(column_count, 71);
+    const std::vector<rain_column> laid_out(columns, columns + column_count);
+
+    auto same_as_laid_out = [&] {
+        for (int index = 0; index < column_count; index++) {
+            const rain_column &column = columns[index];
+            const rain_column &expected = laid_out[static_cast<std::size_t>(index)];
+            if (column.length != expected.length || column.x != expected.x || column.y != expected.y ||
+                column.speed != expected.speed ||
+                std::memcmp(column.glyphs, expected.glyphs, static_cast<std::size_t>(column.length)) != 0)
+                return false;
+        }
+        return true;
+    };
+    bool replayed = false;
+    for (std::time_t seed = before; seed <= after && !replayed; seed++) {
+        std::srand(static_cast<unsigned>(seed));
+        for (int index = 0; index < column_count; index++)
+            reset_column(index);
+        replayed = same_as_laid_out();
+    }
+    EXPECT_TRUE(replayed) << "the columns are not those of srand(time) and resets from column 0 up";
 }
 
 TEST_F(RainFrame, AScreenWiderThanTheTableStopsAtSixHundredColumns)
@@ -97,6 +149,7 @@ struct notice_case {
     int expected_state;
     const char *notice;
     int notice_left;  // on a 640 by 480 bitmap
+    bool enters_windir;
     int loads_tried;
     int destroys_at_shutdown;
     int exits_at_shutdown;
@@ -121,6 +174,7 @@ TEST_P(RainNotice, EveryFrameShowsTheNoticeInRedAndTheShutdownReleasesWhatWasTak
     EXPECT_EQ(text_state, c.expected_state);
     EXPECT_EQ(column_count, 0);
     EXPECT_EQ(static_cast<int>(text_layer.loaded_files.size()), c.loads_tried);
+    EXPECT_EQ(working_directory(), c.enters_windir ? windir : original_directory);
 
     clear_to_color(back_buffer, makecol(255, 255, 255));
     preview_mode = c.preview;
@@ -131,16 +185,13 @@ TEST_P(RainNotice, EveryFrameShowsTheNoticeInRedAndTheShutdownReleasesWhatWasTak
     preview_mode = 0;
     EXPECT_TRUE(text_layer.drawn.empty());
 
-    const lit_area red = find_colour(back_buffer, makecol(255, 0, 0));
-    EXPECT_EQ(red.other, 0) << "something besides the notice is lit";
-    const int width = static_cast<int>(std::strlen(c.notice)) * 8;
-    EXPECT_EQ(c.notice_left, 320 - width / 2);
-    EXPECT_GE(red.left, c.notice_left);
-    EXPECT_LE(red.left, c.notice_left + 1);
-    EXPECT_LE(red.right, c.notice_left + width - 1);
-    EXPECT_GE(red.right, c.notice_left + width - 8);
-    EXPECT_EQ(red.top, 240);
-    EXPECT_LE(red.bottom, 247);
+    // The frame is the notice's text in Allegro's font at its place, on black.
+    BITMAP *reference = create_bitmap(640, 480);
+    clear_bitmap(reference);
+    textout_ex(reference, font, c.notice, c.notice_left, 240, makecol(255, 0, 0), -1);
+    const pixel_difference difference = compare_pixels(back_buffer, reference);
+    destroy_bitmap(reference);
+    EXPECT_EQ(difference.count, 0) << "first at " << difference.x << ", " << difference.y;
 
     preview_mode = c.preview;
     rain_shutdown();
@@ -153,9 +204,9 @@ TEST_P(RainNotice, EveryFrameShowsTheNoticeInRedAndTheShutdownReleasesWhatWasTak
 INSTANTIATE_TEST_SUITE_P(
     States, RainNotice,
     ::testing::Values(
-        notice_case{"LayerError", -1, true, 0, TEXT_LAYER_ERROR, "Alfont Error", 272, 0, 0, 0},
-        notice_case{"FontMissing", ALFONT_OK, false, 0, TEXT_FONT_MISSING, "Font Not Found", 264, 1, 0, 1},
-        notice_case{"Preview", ALFONT_OK, true, 1, TEXT_READY, "No GDI Preview", 264, 0, 0, 0}),
+        notice_case{"LayerError", -1, true, 0, TEXT_LAYER_ERROR, "Alfont Error", 272, false, 0, 0, 0},
+        notice_case{"FontMissing", ALFONT_OK, false, 0, TEXT_FONT_MISSING, "Font Not Found", 264, true, 1, 0, 1},
+        notice_case{"Preview", ALFONT_OK, true, 1, TEXT_READY, "No GDI Preview", 264, false, 0, 0, 0}),
     [](const ::testing::TestParamInfo<notice_case> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(RainFrame, PreviewSetUpStartsNoTextLayer)

@@ -169,7 +169,8 @@ TEST_F(TextLayerDrawing, AnOpaqueBackgroundFillsTheTextBoxFirst)
 
 // Text cut by the bitmap's edges shows exactly the part that a larger bitmap
 // shows in the same window, and nothing lands beside the bitmap: it is a
-// window into a larger one whose border must stay as it was.
+// window into a larger one whose border must stay as it was. With clipping
+// turned off the clip rectangle is ignored and the edges still cut.
 TEST_F(TextLayerDrawing, TextOverTheEdgesDrawsOnlyTheVisiblePart)
 {
     struct offset {
@@ -186,25 +187,32 @@ TEST_F(TextLayerDrawing, TextOverTheEdgesDrawsOnlyTheVisiblePart)
     size_to(24);
     for (const int depth : DEPTHS) {
         for (const offset &one : cases) {
-            SCOPED_TRACE(std::to_string(depth) + " bits, text off " + one.where);
-            BITMAP *whole = create_bitmap_ex(depth, view_w + 2 * border, view_h + 2 * border);
-            fill_pattern(whole);
-            alfont_textout_aa(whole, drawn, "Mg@W", border + one.x, border + one.y, bright_color(depth));
+            for (const bool clipping : {true, false}) {
+                SCOPED_TRACE(std::to_string(depth) + " bits, text off " + one.where +
+                             (clipping ? "" : ", clipping off"));
+                BITMAP *whole = create_bitmap_ex(depth, view_w + 2 * border, view_h + 2 * border);
+                fill_pattern(whole);
+                alfont_textout_aa(whole, drawn, "Mg@W", border + one.x, border + one.y, bright_color(depth));
 
-            BITMAP *outer = create_bitmap_ex(depth, view_w + 2 * border, view_h + 2 * border);
-            fill_pattern(outer);
-            BITMAP *untouched = create_bitmap_ex(depth, outer->w, outer->h);
-            blit(outer, untouched, 0, 0, 0, 0, outer->w, outer->h);
-            BITMAP *view = create_sub_bitmap(outer, border, border, view_w, view_h);
-            alfont_textout_aa(view, drawn, "Mg@W", one.x, one.y, bright_color(depth));
+                BITMAP *outer = create_bitmap_ex(depth, view_w + 2 * border, view_h + 2 * border);
+                fill_pattern(outer);
+                BITMAP *untouched = create_bitmap_ex(depth, outer->w, outer->h);
+                blit(outer, untouched, 0, 0, 0, 0, outer->w, outer->h);
+                BITMAP *view = create_sub_bitmap(outer, border, border, view_w, view_h);
+                if (!clipping) {
+                    set_clip_rect(view, 20, 10, 30, 20);
+                    set_clip_state(view, FALSE);
+                }
+                alfont_textout_aa(view, drawn, "Mg@W", one.x, one.y, bright_color(depth));
 
-            // Inside the window: as the larger bitmap shows it; outside: untouched.
-            blit(whole, untouched, border, border, border, border, view_w, view_h);
-            EXPECT_TRUE(same_pixels(outer, untouched));
-            destroy_bitmap(view);
-            destroy_bitmap(outer);
-            destroy_bitmap(untouched);
-            destroy_bitmap(whole);
+                // Inside the window: as the larger bitmap shows it; outside: untouched.
+                blit(whole, untouched, border, border, border, border, view_w, view_h);
+                EXPECT_TRUE(same_pixels(outer, untouched));
+                destroy_bitmap(view);
+                destroy_bitmap(outer);
+                destroy_bitmap(untouched);
+                destroy_bitmap(whole);
+            }
         }
     }
 }
