@@ -7,7 +7,7 @@
 # time; ROUNDS rounds, each running every saver given and then xmatrix (the
 # matrix of xscreensaver's "xmatrix -mode matrix", drawing on the root window)
 # one after the other, so that a change in the machine's load falls on all of
-# them alike. Prints the medians, each saver's ratio to xmatrix and per-thread
+# them alike; XMATRIX_ARGS changes how xmatrix runs. Prints the medians, each saver's ratio to xmatrix and per-thread
 # medians. Then the time from a typed key, a mouse move (both through XTest)
 # and SIGTERM to each saver's exit, EXIT_RUNS times each, and the median.
 # Needs a build (tools/setup.sh) and xscreensaver-data-extra, which it
@@ -21,6 +21,9 @@ WINDOW=${WINDOW:-20}
 ROUNDS=${ROUNDS:-3}
 EXIT_RUNS=${EXIT_RUNS:-7}
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
+# On the root window its picture is the screen's 640x480, like the saver's;
+# in a window of its own it would draw 960x720, most of it off the screen.
+XMATRIX_ARGS=${XMATRIX_ARGS:--root -mode matrix}
 EXIT_LATENCY=build/bench/exit_latency
 
 savers=("$@")
@@ -69,7 +72,8 @@ stop_xvfb() {
 # lock place, so that a saver of the user's does not stop it.
 start_program() {
     if [ "$1" = xmatrix ]; then
-        DISPLAY=$display "$XMATRIX" -root -mode matrix >/dev/null 2>&1 &
+        # shellcheck disable=SC2086 # the arguments are words on purpose
+        DISPLAY=$display "$XMATRIX" $XMATRIX_ARGS >/dev/null 2>&1 &
     else
         mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
         DISPLAY=$display WINDIR="$PWD/build/windir" XDG_RUNTIME_DIR="$scratch/runtime" "$1" /s >/dev/null 2>&1 &
@@ -135,7 +139,7 @@ measure() {
             }
             server = server / 1e6 / window
             printf "%s x-server %.2f\n%s total %.2f\n", label, server, label, total + server
-            printf "%s machine-busy-%% %.0f\n", label, all > 0 ? 100 * busy / all : 0
+            printf "%s machine-busy-%% %.0f\n", label, (all > 0 ? 100 * busy / all : 0)
         }' >>"$scratch/results"
     stop_program
     stop_xvfb
