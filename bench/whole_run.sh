@@ -7,8 +7,8 @@
 # time; ROUNDS rounds, each running every saver given and then xmatrix (the
 # matrix of xscreensaver's "xmatrix -mode matrix", drawing on the root window)
 # one after the other, so that a change in the machine's load falls on all of
-# them alike; XMATRIX_ARGS changes how xmatrix runs. Prints the medians, each saver's ratio to xmatrix and per-thread
-# medians. Then the time from a typed key, a mouse move (both through XTest)
+# them alike (XMATRIX_ARGS changes how xmatrix runs). Prints the medians,
+# each saver's ratio to xmatrix and per-thread medians. Then the time from a typed key, a mouse move (both through XTest)
 # and SIGTERM to each saver's exit, EXIT_RUNS times each, and the median.
 # Needs a build (tools/setup.sh) and xscreensaver-data-extra, which it
 # installs when missing. Takes about (savers + 1) x ROUNDS x (WARMUP + WINDOW)
