@@ -8,6 +8,7 @@
 #include "../rain/rain_frame.h"
 #include "frame_pacing.h"
 #include "saver_modes.h"
+#include "stop_signals.h"
 #include "system_failure.h"
 
 std::atomic<int> saver_running{-1};
@@ -46,11 +47,19 @@ static void begin_watching_switches(void)
         saver_running.store(0);
 }
 
-// The session manager or a screen locker ends a saver with a signal; treat
-// it as a switch away, so that the loop ends and the end steps run.
+// Set once the start has failed and the run only shows why.
+static std::atomic<int> start_failed{0};
+
+// The session manager or a screen locker ends a saver with a signal. During
+// the start and the loop it counts as a switch away, so that the loop ends
+// and the end steps run. Once the start has failed the run holds nothing and
+// only waits for its message box to be closed: end at once, with the
+// failure's code.
 extern "C" void on_stop_signal(int signal_number)
 {
     (void)signal_number;
+    if (start_failed.load())
+        ExitProcess(static_cast<UINT>(-1));
     saver_running.store(0);
     wake_frame_wait();
 }
@@ -62,6 +71,13 @@ static void catch_stop_signals(void)
 #ifdef SIGHUP
     std::signal(SIGHUP, on_stop_signal);
 #endif
+}
+
+static int fail_start(HWND host_window, const char *message)
+{
+    start_failed.store(1);
+    MessageBoxA(host_window, message, SAVER_TITLE, MB_OK);
+    return -1;
 }
 
 // Full-screen drivers, accelerated first, then unaccelerated, then the safest.
@@ -133,19 +149,28 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     (void)instance;
     (void)previous_instance;
 
+    catch_stop_signals();
     HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
-    if (saver_lock == NULL || GetLastError() == ERROR_ALREADY_EXISTS) {
-        MessageBoxA(host_window, "Unable to Initialize", SAVER_TITLE, MB_OK);
+    if (saver_lock == NULL) {
+        // No lock can be made at all: say why rather than suggest that
+        // another saver runs.
+        report_lock_failure();
         return -1;
     }
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
+        return fail_start(host_window, "Unable to Initialize");
 
-    if (allegro_init() != 0) {
+    // Allegro's start may put handlers of its own in place of ours, which
+    // would end the process without the end steps: hold the stop signals
+    // until ours are back.
+    hold_stop_signals();
+    const int allegro_started = allegro_init();
+    catch_stop_signals();
+    let_stop_signals_through();
+    if (allegro_started != 0) {
         report_system_failure();
         std::exit(1);
     }
-    // In place of the handlers Allegro has just installed, which would end
-    // the process without the end steps.
-    catch_stop_signals();
     set_window_title(SAVER_TITLE);
     install_keyboard();
     install_mouse();
@@ -154,8 +179,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
 
     if (!set_full_screen_mode()) {
         ReleaseMutex(saver_lock);
-        MessageBoxA(host_window, "Unable to Set Graphics Mode !", SAVER_TITLE, MB_OK);
-        return -1;
+        return fail_start(host_window, "Unable to Set Graphics Mode !");
     }
     watch_display_switch();
 
@@ -164,8 +188,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         // Leave the full-screen mode first, or it would hide the message.
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
         ReleaseMutex(saver_lock);
-        MessageBoxA(host_window, "Not Enough Memory for the Screen Buffer !", SAVER_TITLE, MB_OK);
-        return -1;
+        return fail_start(host_window, "Not Enough Memory for the Screen Buffer !");
     }
 
     rain_setup();

@@ -5,6 +5,10 @@
 // Why Allegro's system could not start (no display to open, for instance).
 void report_system_failure(void);
 
+// Why the single-instance lock could not be made at all (there is no
+// private place for it, for instance).
+void report_lock_failure(void);
+
 // Why a run ends early, in one line.
 void report_failure(const char *message);
 

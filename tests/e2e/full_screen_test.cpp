@@ -51,36 +51,6 @@ protected:
     }
 };
 
-// Colours of the rain: each a shade of the ramp from black to pale green,
-// or a blend of two shades.
-bool green_shade(rgb colour)
-{
-    return colour.green >= colour.red && colour.green >= colour.blue;
-}
-
-struct rain_census {
-    int lit = 0;           // non-black pixels
-    int off_ramp = 0;      // lit pixels that are not a shade of green
-    int brightest = 0;     // pale green-white pixels, near the feet of the columns
-};
-
-rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
-{
-    rain_census census;
-    for (int y = top; y < top + height; y++)
-        for (int x = left; x < left + width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red == 0 && colour.green == 0 && colour.blue == 0)
-                continue;
-            census.lit++;
-            if (!green_shade(colour))
-                census.off_ramp++;
-            if (colour.green >= 200 && colour.red >= 50 && colour.blue >= 100)
-                census.brightest++;
-        }
-    return census;
-}
-
 TEST_F(FullScreen, ShowsRainInTheRampColoursThatChangesFromFrameToFrame)
 {
     ASSERT_TRUE(start_saver());
@@ -218,6 +188,20 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
+TEST_F(FullScreen, AStopSignalEndsAFailedStartAtOnceWithItsCode)
+{
+    ASSERT_TRUE(start_saver());
+    program_run second;
+    ASSERT_TRUE(start_program(&second, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+    ASSERT_NE(wait_for_window_of(server, second.pid, 10000), 0u) << program_output(&second);
+    send_signal(&second, SIGTERM);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&second, 5000, &code)) << "the message box outlived the signal";
+    EXPECT_EQ(code, 255);
+    end_program(&second);
+    EXPECT_TRUE(still_running(&saver));
+}
+
 TEST_F(FullScreen, ResumesAfterBeingStoppedAndContinued)
 {
     ASSERT_TRUE(start_saver());
@@ -286,6 +270,39 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
         10000))
         << program_output(&saver);
     EXPECT_EQ(code, 255);
+}
+
+TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
+{
+    // A runtime directory everyone can write in, and a home whose cache
+    // directory is open to others.
+    char home[] = "/tmp/sorvane-e2e-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string cache = std::string(home) + "/.cache";
+    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=/tmp", std::string("HOME=") + home,
+                               "XDG_CACHE_HOME"}));
+    const int code = exit_code_within(5000);
+    std::system(("rm -rf '" + std::string(home) + "'").c_str());
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(program_output(&saver),
+              "sorvane: cannot start: no private place for the single-instance lock: \"/tmp\" (XDG_RUNTIME_DIR) is "
+              "not a private directory of this user; \"" + cache + "\" is open to other users\n");
+    EXPECT_EQ(output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'"), "0")
+        << "it showed a window";
+}
+
+TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
+{
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
+                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + STUCK_SHUTDOWN}));
+    sleep_ms(START_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(10000), 0);
+    EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
 }
 
 // The saver's requests for a graphics mode, as the build that fails them

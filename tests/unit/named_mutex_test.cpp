@@ -8,22 +8,62 @@
 #include <cstdlib>
 #include <string>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "named_mutex.h"
+
 namespace {
 
 const char *const NAME = "Sorvane - v0.1 Screensaver";
+const char *const LOCK_FILE = "Sorvane%20-%20v0.1%20Screensaver.lock";
 
-// Runs `body` in a child process (each has its own table of mutexes) and
-// returns its exit code.
+// The user the locks are made for: when the tests run as root, an ordinary
+// user, so that permissions hold as they do for one; and another user, who
+// must not be able to block or take the lock.
+const uid_t SOME_USER = 4321;
+const uid_t ANOTHER_USER = 4322;
+
+uid_t user_uid(void)
+{
+    return geteuid() == 0 ? SOME_USER : geteuid();
+}
+
+void make_directory(const std::string &path, mode_t mode, uid_t owner)
+{
+    ASSERT_EQ(mkdir(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    if (owner != geteuid()) {
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
+    }
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string host_name(void)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
+// Runs `body` in a child process (each has its own table of mutexes), as
+// the user, and returns its exit code.
 template <typename Body>
 int in_child(Body body)
 {
     const pid_t pid = fork();
-    if (pid == 0)
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(SOME_USER) != 0 || setuid(SOME_USER) != 0))
+            _exit(99);
         _exit(body());
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
@@ -38,20 +78,32 @@ int try_create(const char *name)
     return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
 }
 
+// Places of the test's own: a runtime directory and a home directory, both
+// private to the user the lock is made for, so that no saver running on the
+// machine shares them.
 class NamedMutex : public ::testing::Test {
 protected:
+    std::string test_dir;
     std::string runtime_dir;
+    std::string home_dir;
 
     void SetUp() override
     {
         char path[] = "/tmp/sorvane-mutex-test-XXXXXX";
         ASSERT_NE(mkdtemp(path), nullptr);
-        runtime_dir = path;
+        test_dir = path;
+        ASSERT_EQ(chmod(path, 0755), 0);
+        runtime_dir = test_dir + "/runtime";
+        home_dir = test_dir + "/home";
+        make_directory(runtime_dir, 0700, user_uid());
+        make_directory(home_dir, 0700, user_uid());
         setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+        setenv("HOME", home_dir.c_str(), 1);
+        unsetenv("XDG_CACHE_HOME");
     }
     void TearDown() override
     {
-        std::system(("rm -rf '" + runtime_dir + "'").c_str());
+        std::system(("rm -rf '" + test_dir + "'").c_str());
         unsetenv("XDG_RUNTIME_DIR");
     }
 };
@@ -63,6 +115,8 @@ TEST_F(NamedMutex, ASecondCreatorSeesItExistsUntilTheHolderEnds)
     ASSERT_EQ(pipe(test_to_holder), 0);
     const pid_t holder = fork();
     if (holder == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(SOME_USER) != 0 || setuid(SOME_USER) != 0))
+            _exit(99);
         HANDLE first = CreateMutexA(NULL, TRUE, NAME);
         const int created = first == NULL ? 2 : GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
         char answer = static_cast<char>('0' + created);
@@ -112,15 +166,145 @@ TEST_F(NamedMutex, NamesThatDifferOnlyInPunctuationAreDifferentLocks)
     EXPECT_EQ(in_child([] { return try_create("a b") * 10 + try_create("a_b") * 3 + try_create("a%20b"); }), 0);
 }
 
-TEST_F(NamedMutex, ASharedRuntimeDirectoryIsNotTrusted)
+// 0: the lock was made in the private directory the user's cache holds for
+// it, and nowhere else; 1: elsewhere; 2: no handle.
+int where_made(const std::string &runtime_dir, const std::string &cache_dir)
 {
-    // Group- or world-writable: another user could plant or remove the lock.
-    ASSERT_EQ(chmod(runtime_dir.c_str(), 0777), 0);
-    EXPECT_EQ(in_child([] { return try_create(NAME); }), 0);
+    const int made = try_create(NAME);
+    if (made != 0)
+        return 2;
+    const std::string fallback = cache_dir + "/sorvane-" + host_name();
     struct stat info;
-    EXPECT_NE(stat((runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock").c_str(), &info), 0)
-        << "the lock was made in a directory others can write";
+    if (exists(runtime_dir + "/" + LOCK_FILE) || lstat(fallback.c_str(), &info) != 0 ||
+        info.st_uid != geteuid() || (info.st_mode & 0777) != 0700 || !exists(fallback + "/" + LOCK_FILE))
+        return 1;
+    return 0;
 }
+
+// A runtime directory that is not the user's own private one is never used
+// (another user could plant or remove the lock there): the lock goes to the
+// user's cache directory instead.
+struct untrusted_runtime {
+    const char *name;
+    mode_t mode;
+    bool another_owner;
+    bool symlink;
+};
+
+void PrintTo(const untrusted_runtime &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+class UntrustedRuntimeDirectory : public NamedMutex, public ::testing::WithParamInterface<untrusted_runtime> {
+};
+
+TEST_P(UntrustedRuntimeDirectory, IsPassedOverForTheUsersCache)
+{
+    const untrusted_runtime &place = GetParam();
+    if (place.another_owner && geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a directory of another user";
+    std::string runtime = test_dir + "/other-runtime";
+    make_directory(runtime, place.mode, place.another_owner ? ANOTHER_USER : user_uid());
+    if (place.symlink) {
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(symlink(runtime.c_str(), (test_dir + "/link").c_str()), 0);
+        runtime = test_dir + "/link";
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string cache = home_dir + "/.cache";
+    EXPECT_EQ(in_child([&] { return where_made(runtime, cache); }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UntrustedRuntimeDirectory,
+    ::testing::Values(untrusted_runtime{"WorldWritable", 0777, false, false},
+                      untrusted_runtime{"StickyLikeTmp", 01777, false, false},
+                      untrusted_runtime{"GroupReadable", 0750, false, false},
+                      untrusted_runtime{"AnotherUsers", 0700, true, false},
+                      untrusted_runtime{"ASymlinkToAPrivateDirectory", 0700, false, true}),
+    [](const ::testing::TestParamInfo<untrusted_runtime> &case_info) { return std::string(case_info.param.name); });
+
+TEST_F(NamedMutex, WithoutARuntimeDirectoryTheLockGoesToTheCacheDirectoryTheUserNames)
+{
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string cache = home_dir + "/my-cache";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    EXPECT_EQ(in_child([&] { return where_made("/nonexistent", cache); }), 0);
+    EXPECT_FALSE(exists(home_dir + "/.cache"));
+}
+
+TEST_F(NamedMutex, AReadOnlyRuntimeDirectoryIsPassedOverForTheUsersCache)
+{
+    if (geteuid() != 0 && access("/", W_OK) == 0)
+        GTEST_SKIP() << "this user can write in any directory";
+    ASSERT_EQ(chmod(runtime_dir.c_str(), 0500), 0);
+    EXPECT_EQ(in_child([&] { return where_made(runtime_dir, home_dir + "/.cache"); }), 0);
+}
+
+// With no private place at all the lock is not made anywhere, and the
+// reason names the places that were refused.
+struct no_safe_place {
+    const char *name;
+    mode_t cache_mode;          // of $HOME/.cache; 0: leave it to be made
+    bool cache_of_another;      // $HOME/.cache belongs to another user
+    mode_t home_mode;           // of $HOME
+    const char *lock_directory; // what stands where our directory in the cache goes; null: nothing
+    const char *reason;         // what the reason says about the cache
+};
+
+void PrintTo(const no_safe_place &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+class NoSafePlace : public NamedMutex, public ::testing::WithParamInterface<no_safe_place> {
+};
+
+TEST_P(NoSafePlace, GivesNoHandleAndSaysWhy)
+{
+    const no_safe_place &place = GetParam();
+    if ((place.cache_of_another || place.lock_directory != nullptr) && geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a directory of another user";
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(chmod(home_dir.c_str(), place.home_mode), 0);
+    const std::string cache = home_dir + "/.cache";
+    const std::string ours = cache + "/sorvane-" + host_name();
+    if (place.cache_mode != 0)
+        make_directory(cache, place.cache_mode, place.cache_of_another ? ANOTHER_USER : user_uid());
+    if (place.lock_directory != nullptr) {
+        if (std::string(place.lock_directory) == "another user's directory")
+            make_directory(ours, 0777, ANOTHER_USER);
+        else
+            ASSERT_EQ(symlink(test_dir.c_str(), ours.c_str()), 0);
+    }
+    const std::string expected = place.reason;
+    EXPECT_EQ(in_child([&] {
+                  if (CreateMutexA(NULL, TRUE, NAME) != NULL || GetLastError() != ERROR_ACCESS_DENIED)
+                      return 1;
+                  const std::string reason = lock_place_failure();
+                  return reason.find("XDG_RUNTIME_DIR is not set") != std::string::npos &&
+                                 reason.find(expected) != std::string::npos
+                             ? 0
+                             : 2;
+              }),
+              0)
+        << "expected the reason to mention: " << expected;
+    EXPECT_FALSE(exists(ours + "/" + LOCK_FILE));
+    EXPECT_FALSE(exists(test_dir + "/" + LOCK_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, NoSafePlace,
+    ::testing::Values(
+        no_safe_place{"CacheOpenToOthers", 0777, false, 0700, nullptr, "/.cache\" is open to other users"},
+        no_safe_place{"CacheOfAnotherUser", 0700, true, 0700, nullptr, "/.cache\" is open to other users"},
+        no_safe_place{"ReadOnlyHome", 0, false, 0500, nullptr, "cannot make"},
+        no_safe_place{"ReadOnlyCache", 0500, false, 0700, nullptr, "cannot make"},
+        no_safe_place{"AnotherUsersDirectoryInItsPlace", 0755, false, 0700, "another user's directory",
+                      "is not a private directory of this user"},
+        no_safe_place{"ASymlinkInItsPlace", 0755, false, 0700, "a symlink", "is not a private directory of this user"}),
+    [](const ::testing::TestParamInfo<no_safe_place> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(NamedMutex, AnEmptyNameGivesNoHandle)
 {

@@ -9,7 +9,10 @@
 set -euo pipefail
 
 package=$1
-patches=$(cd "$2" && pwd)
+# A package with no patches of ours may have no patch directory (git keeps
+# no empty directories).
+patches=""
+[ ! -d "$2" ] || patches=$(cd "$2" && pwd)
 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${SORVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane-deps}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "active_window.h"
@@ -94,21 +95,20 @@ static void place_box(const modal_form *form, int width, int height, int *x, int
     *y = area_y + (area_height - height) / 2;
 }
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+static void show_message_box(HWND owner, LPCSTR text, LPCSTR caption)
 {
-    (void)type;  // only MB_OK is offered
     const std::string message = text != nullptr ? text : "";
     const std::string title = caption != nullptr ? caption : "Error";
 
     x_session *session = dialog_x_session();
     if (session == nullptr) {
         write_to_standard_error(title, message);
-        return IDOK;
+        return;
     }
     x_font font;
     if (!open_x_font(session, "", DIALOG_FONT_POINTS, &font)) {
         write_to_standard_error(title, message);
-        return IDOK;
+        return;
     }
 
     modal_form form;
@@ -134,5 +134,17 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         write_to_standard_error(title, message);
     }
     close_x_font(&font);
+}
+
+// Short of memory, the text goes to standard error as when there is no
+// display.
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    (void)type;  // only MB_OK is offered
+    try {
+        show_message_box(owner, text, caption);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "Error", text != nullptr ? text : "");
+    }
     return IDOK;
 }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "dialog_look.h"
+#include "font_config.h"
 
 // The logical names Windows gives its dialog face.
 static const char *family_for_face(const std::string &face_name)
@@ -16,6 +17,8 @@ static const char *family_for_face(const std::string &face_name)
 bool open_x_font(const x_session *session, const std::string &face_name, int points, x_font *font)
 {
     *font = x_font{};
+    if (!use_read_only_font_config())
+        return false;
     font->font = XftFontOpen(session->display, session->screen, XFT_FAMILY, XftTypeString,
                              family_for_face(face_name), XFT_SIZE, XftTypeDouble, static_cast<double>(points),
                              XFT_DPI, XftTypeDouble, DIALOG_FONT_DPI, nullptr);

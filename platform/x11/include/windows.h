@@ -198,6 +198,9 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD error);
 
+// Ends the process at once with that exit code.
+[[noreturn]] void WINAPI ExitProcess(UINT exit_code);
+
 // Modules and their resources. The resources are those compiled into the
 // executable; names and types match as Win32 matches them (case-insensitive
 // names, or numbers made with MAKEINTRESOURCEA).

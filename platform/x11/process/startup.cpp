@@ -1,22 +1,59 @@
-// The program's start-up: hands WinMain the arguments after the program's
-// name, joined by single blanks, as the Windows start-up code would, and
-// returns its result as the exit code.
+// The program's start-up: stands in for the system in naming the Windows
+// directory, then hands WinMain the arguments after the program's name,
+// joined by single blanks, as the Windows start-up code would, and returns
+// its result as the exit code. Our code reports the memory it cannot have
+// where it can go on; anywhere else the run ends here with a message.
 #include <windows.h>
 
+#include <csignal>
+#include <cstdio>
+#include <new>
 #include <string>
 
+#include <unistd.h>
+
 #include "../resources/allegro_icon.h"
+#include "windows_directory.h"
+#include "x_display.h"
+
+// The exit handlers (Allegro's shutdown among them) wait for Allegro's
+// threads; one stuck inside Xlib, as when memory ran out in the middle of a
+// request, would keep the process, and the saver's lock, for good. They get
+// a few seconds; then the process ends without them, with the same code.
+#define EXIT_HANDLER_SECONDS 3
+
+static volatile sig_atomic_t exit_code = 0;
+
+extern "C" void on_exit_overdue(int signal_number)
+{
+    (void)signal_number;
+    _exit(exit_code);
+}
+
+static int ending_with(int code)
+{
+    // Allegro's window outlives WinMain only to be taken down at exit.
+    forget_allegro_icon();
+    exit_code = code & 0xFF;
+    std::signal(SIGALRM, on_exit_overdue);
+    alarm(EXIT_HANDLER_SECONDS);
+    return code;
+}
 
 int main(int argc, char **argv)
 {
-    std::string command_line;
-    for (int index = 1; index < argc; index++) {
-        if (index > 1)
-            command_line += ' ';
-        command_line += argv[index];
+    catch_lost_display();
+    try {
+        set_default_windows_directory();
+        std::string command_line;
+        for (int index = 1; index < argc; index++) {
+            if (index > 1)
+                command_line += ' ';
+            command_line += argv[index];
+        }
+        return ending_with(WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL));
+    } catch (const std::bad_alloc &) {
+        std::fputs("sorvane: not enough memory\n", stderr);
+        return ending_with(255);
     }
-    const int result = WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL);
-    // Allegro's window outlives WinMain only to be taken down at exit.
-    forget_allegro_icon();
-    return result;
 }

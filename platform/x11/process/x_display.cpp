@@ -1,8 +1,12 @@
 #include "x_display.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <X11/Xlib-xcb.h>
+#include <unistd.h>
 
 #include "../../../shell/system_failure.h"
 
@@ -10,7 +14,7 @@ static Display *display = nullptr;
 static bool trapping = false;
 static int trapped_error = 0;
 static XErrorHandler earlier_error_handler = nullptr;
-static XIOErrorHandler earlier_io_error_handler = nullptr;
+static std::atomic<bool> display_lost{false};
 
 // Errors on our connection are never printed. Inside a trap the first one is
 // kept for the caller. Outside a trap an error comes from a request on a
@@ -28,14 +32,37 @@ static int on_x_error(Display *failed_display, XErrorEvent *error)
     return 0;
 }
 
-// The server went away: nothing can be shown any more. Xlib would exit
-// on return; end the run ourselves with our own word and code.
+// The server went away, or the connection to it broke: nothing can be shown
+// any more. Xlib calls this for any connection of the process, ours or
+// Allegro's, on whichever thread met the break, and would exit() on return;
+// exit() would run Allegro's exit handler, which waits for Allegro's input
+// thread while that thread may itself be stuck on the broken connection. So
+// end at once, without exit handlers: the kernel frees the lock and the dead
+// server has no display left to restore. The first thread here says why; any
+// other waits for the end.
+// A connection that broke for want of memory on our side says so.
 static int on_x_io_error(Display *failed_display)
 {
-    if (failed_display != display && earlier_io_error_handler != nullptr)
-        return earlier_io_error_handler(failed_display);
-    report_failure("lost the connection to the X display");
-    std::exit(255);
+    if (!display_lost.exchange(true)) {
+        static const char lost[] = "sorvane: " DISPLAY_LOST_MESSAGE "\n";
+        static const char no_memory[] = "sorvane: not enough memory for the connection to the X display\n";
+        const bool out_of_memory =
+            xcb_connection_has_error(XGetXCBConnection(failed_display)) == XCB_CONN_CLOSED_MEM_INSUFFICIENT;
+        const ssize_t written = out_of_memory ? write(STDERR_FILENO, no_memory, sizeof no_memory - 1)
+                                              : write(STDERR_FILENO, lost, sizeof lost - 1);
+        (void)written;
+        _exit(255);
+    }
+    for (;;)
+        pause();
+}
+
+void catch_lost_display(void)
+{
+    XSetIOErrorHandler(on_x_io_error);
+    // A server that goes away must reach the handler, not end the process
+    // with SIGPIPE on the next write.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void report_display_unavailable(void)
@@ -58,10 +85,6 @@ Display *x_open_display(void)
     if (display == nullptr)
         return nullptr;
     earlier_error_handler = XSetErrorHandler(on_x_error);
-    earlier_io_error_handler = XSetIOErrorHandler(on_x_io_error);
-    // A server that goes away must reach the IO error handler, not end the
-    // process with SIGPIPE on the next write.
-    std::signal(SIGPIPE, SIG_IGN);
     return display;
 }
 

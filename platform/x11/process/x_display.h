@@ -6,6 +6,13 @@
 
 #include <X11/Xlib.h>
 
+#define DISPLAY_LOST_MESSAGE "lost the connection to the X display"
+
+// From now on, whenever a connection of the process to the X server breaks
+// (the server went away), the process ends at once with exit code 255 and
+// DISPLAY_LOST_MESSAGE on standard error. Called once, at the start.
+void catch_lost_display(void);
+
 // The connection, opened on first use; null when there is no display to open
 // (DISPLAY unset or unreachable), and then the next call tries again. It
 // stays open until the process ends.

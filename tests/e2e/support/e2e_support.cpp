@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -90,6 +91,13 @@ static void apply_environment(const x_server *server, const std::string &runtime
 bool start_program(program_run *run, const x_server *server, const std::string &path,
                    const std::vector<std::string> &args, const std::vector<std::string> &environment)
 {
+    return start_program_in(run, server, std::string(), path, args, environment);
+}
+
+bool start_program_in(program_run *run, const x_server *server, const std::string &directory,
+                      const std::string &path, const std::vector<std::string> &args,
+                      const std::vector<std::string> &environment)
+{
     if (server == nullptr)
         run->runtime_dir = make_runtime_directory();
     const std::string runtime_dir = server != nullptr ? server->runtime_dir : run->runtime_dir;
@@ -105,6 +113,8 @@ bool start_program(program_run *run, const x_server *server, const std::string &
     }
     if (pid == 0) {
         apply_environment(server, runtime_dir, environment);
+        if (!directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
         dup2(output, 1);
         dup2(output, 2);
         std::vector<char *> argv;
@@ -139,6 +149,16 @@ bool still_running(const program_run *run)
     return run->pid > 0 && waitpid(run->pid, nullptr, WNOHANG) == 0;
 }
 
+std::string program_directory(const program_run *run)
+{
+    if (run->pid <= 0)
+        return std::string();
+    char path[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(run->pid) + "/cwd";
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
 void send_signal(const program_run *run, int signal_number)
 {
     if (run->pid > 0)
@@ -164,6 +184,44 @@ std::string program_output(const program_run *run)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// The SigCgt line of /proc/<pid>/status: the signals with a handler, one
+// bit each, signal 1 in the lowest.
+static bool handles_signal(pid_t pid, int signal_number)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (signal_number - 1) & 1) != 0;
+        }
+    return false;
+}
+
+bool wait_for_signal_handler(const program_run *run, int signal_number, int timeout_ms)
+{
+    // Polled closely: the moment matters to the tests that wait for it.
+    for (int waited_us = 0; waited_us <= timeout_ms * 1000; waited_us += 200) {
+        if (handles_signal(run->pid, signal_number))
+            return true;
+        if (!still_running(run))
+            return false;
+        usleep(200);
+    }
+    return false;
+}
+
+bool saver_lock_is_free(const std::string &runtime_dir)
+{
+    const std::string path = runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
 }
 
 static std::string with_display(const x_server &server, const std::string &command)
@@ -232,4 +290,26 @@ rgb pixel_at(const rgb_image &image, int x, int y)
     const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                             static_cast<std::size_t>(x)) * 3;
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+static bool green_shade(rgb colour)
+{
+    return colour.green >= colour.red && colour.green >= colour.blue;
+}
+
+rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
+{
+    rain_census census;
+    for (int y = top; y < top + height; y++)
+        for (int x = left; x < left + width; x++) {
+            const rgb colour = pixel_at(image, x, y);
+            if (colour.red == 0 && colour.green == 0 && colour.blue == 0)
+                continue;
+            census.lit++;
+            if (!green_shade(colour))
+                census.off_ramp++;
+            if (colour.green >= 200 && colour.red >= 50 && colour.blue >= 100)
+                census.brightest++;
+        }
+    return census;
 }

@@ -34,6 +34,12 @@ struct program_run {
 // of the test's own environment; an entry "NAME" without '=' removes NAME.
 bool start_program(program_run *run, const x_server *server, const std::string &path,
                    const std::vector<std::string> &args, const std::vector<std::string> &environment = {});
+// The same, started in `directory` as its working directory.
+bool start_program_in(program_run *run, const x_server *server, const std::string &directory,
+                      const std::string &path, const std::vector<std::string> &args,
+                      const std::vector<std::string> &environment = {});
+// The working directory of a running program; empty when it has ended.
+std::string program_directory(const program_run *run);
 
 // Waits up to `timeout_ms` for the program to end. True with its exit code
 // (0..255, or 128 + signal number) when it ended in time.
@@ -43,6 +49,14 @@ void send_signal(const program_run *run, int signal_number);
 // Kills the program if it still runs, and removes its output file.
 void end_program(program_run *run);
 std::string program_output(const program_run *run);
+
+// Waits up to `timeout_ms` until the program handles the signal (has a
+// handler of its own for it); false if it ended or never did.
+bool wait_for_signal_handler(const program_run *run, int signal_number, int timeout_ms);
+
+// Whether the full-screen saver's single-instance lock in that runtime
+// directory can be taken.
+bool saver_lock_is_free(const std::string &runtime_dir);
 
 // Runs a shell command with DISPLAY set to the server's; returns its exit code.
 int run_on_display(const x_server &server, const std::string &command);
@@ -65,6 +79,15 @@ struct rgb {
 bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window = "root");
 bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window = "root");
 rgb pixel_at(const rgb_image &image, int x, int y);
+
+// What a rectangle of a screenshot holds, seen as the rain: every colour of
+// the rain is a shade of its ramp from black to pale green, or a blend of two.
+struct rain_census {
+    int lit = 0;        // non-black pixels
+    int off_ramp = 0;   // lit pixels that are not a shade of green
+    int brightest = 0;  // pale green-white pixels, near the feet of the columns
+};
+rain_census count_rain(const rgb_image &image, int left, int top, int width, int height);
 
 // Polls `ready` every 20 ms for up to `timeout_ms`.
 template <typename Predicate>

@@ -1,0 +1,29 @@
+// Failure reports on Windows. A GUI program has no console, so the reason
+// Allegro could not start goes in a message box, as Allegro's own messages
+// do; the shorter reports of a run that ends early go to the debugger's
+// channel and to standard error, which a caller may have redirected.
+#include "../../shell/system_failure.h"
+
+#include <allegro.h>
+#include <winalleg.h>
+
+#include <cstdio>
+
+#include "../../shell/saver_title.h"
+
+void report_failure(const char *message)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "sorvane: %s\n", message);
+    OutputDebugStringA(line);
+    std::fputs(line, stderr);
+}
+
+void report_system_failure(void)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "Cannot start Allegro: %s",
+                  allegro_error[0] != 0 ? allegro_error : "no system driver");
+    report_failure(line);
+    MessageBoxA(NULL, line, SAVER_TITLE, MB_OK | MB_ICONERROR);
+}

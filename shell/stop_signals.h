@@ -1,0 +1,12 @@
+// Stop signals (SIGTERM, SIGINT and SIGHUP where the platform has them) and
+// Allegro's start. Where Allegro's start puts handlers of its own in place of
+// the program's, which would end the process without the run's end steps,
+// the platform holds the stop signals meanwhile: one that arrives while they
+// are held waits, and reaches the handler in place once they are let through.
+#ifndef SORVANE_STOP_SIGNALS_H
+#define SORVANE_STOP_SIGNALS_H
+
+void hold_stop_signals(void);
+void let_stop_signals_through(void);
+
+#endif

@@ -1,0 +1,249 @@
+// Sorvane as people get it: run from the build tree, installed with
+// cmake --install into a prefix of the test's own, and as the Debian package
+// unpacked with dpkg-deb. Each copy finds its font with WINDIR unset,
+// wherever it is started from.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a shell command; its exit code, and what it printed on standard
+// output with the trailing newline removed.
+int run_command(const std::string &command, std::string *output = nullptr)
+{
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, count);
+    const int status = pclose(pipe);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    if (output != nullptr)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_quoted(const std::string &text)
+{
+    return "'" + text + "'";
+}
+
+std::string file_bytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A directory of the test's own, removed at its end.
+class TemporaryDirectories : public ::testing::Test {
+protected:
+    std::vector<std::string> made;
+
+    std::string make_directory(void)
+    {
+        char path[] = "/tmp/sorvane-e2e-install-XXXXXX";
+        if (mkdtemp(path) == nullptr)
+            return std::string();
+        made.push_back(path);
+        return path;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string &path : made)
+            run_command("rm -rf " + shell_quoted(path));
+    }
+};
+
+// Installs the build into a fresh prefix; the prefix, or empty on failure.
+std::string install_into(const std::string &prefix)
+{
+    const std::string command = shell_quoted(CMAKE_COMMAND) + " --install " + shell_quoted(SORVANE_BUILD_DIR) +
+                                " --prefix " + shell_quoted(prefix) + " >/dev/null 2>&1";
+    return run_command(command) == 0 ? prefix : std::string();
+}
+
+// Unpacks the Debian package the test fixture made; the tree, or empty.
+std::string extract_package_into(const std::string &directory)
+{
+    const std::string command = "dpkg-deb --extract " + shell_quoted(SORVANE_PACKAGE) + " " + shell_quoted(directory);
+    return run_command(command) == 0 ? directory : std::string();
+}
+
+// One way of getting the program: where its executable ends up, and the data
+// directory it should take for WINDIR.
+struct copy {
+    const char *name;
+    const char *executable;      // under the copy's root; empty for the build tree's own
+    const char *data_directory;  // under the copy's root
+};
+
+void PrintTo(const copy &which, std::ostream *out)
+{
+    *out << which.name;
+}
+
+class EveryCopy : public TemporaryDirectories, public ::testing::WithParamInterface<copy> {
+protected:
+    x_server server;
+    program_run saver;
+
+    void SetUp() override { ASSERT_TRUE(start_x_server(&server, "640x480x16")); }
+    void TearDown() override
+    {
+        end_program(&saver);
+        stop_x_server(&server);
+        TemporaryDirectories::TearDown();
+    }
+
+    // The copy's root directory: made for the test, except the build tree.
+    std::string make_copy(const std::string &name)
+    {
+        if (name == "InstalledTree")
+            return install_into(make_directory());
+        if (name == "DebianPackage")
+            return extract_package_into(make_directory());
+        return std::string();
+    }
+};
+
+TEST_P(EveryCopy, ShowsTheRainWithWindirUnsetFromAnotherDirectory)
+{
+    const copy &which = GetParam();
+    std::string executable = sorvane_path();
+    fs::path data_directory = default_windir();
+    if (*which.executable != 0) {
+        const std::string root = make_copy(which.name);
+        ASSERT_FALSE(root.empty()) << "cannot make the copy";
+        executable = root + "/" + which.executable;
+        data_directory = root + "/" + which.data_directory;
+    }
+    const std::string elsewhere = make_directory();
+    ASSERT_FALSE(elsewhere.empty());
+
+    ASSERT_TRUE(start_program_in(&saver, &server, elsewhere, executable, {"/s"}, {"WINDIR"}));
+    sleep_ms(1500);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    // The saver works in the directory that WINDIR names.
+    EXPECT_EQ(fs::path(program_directory(&saver)), fs::canonical(data_directory));
+
+    rgb_image image;
+    ASSERT_TRUE(take_screenshot(server, &image));
+    const rain_census census = count_rain(image, 0, 0, 640, 480);
+    EXPECT_GT(census.lit, 5000) << "no rain: the screen is nearly black";
+    EXPECT_EQ(census.off_ramp, 0) << "not the rain's colours (a notice?)";
+    EXPECT_GT(census.brightest, 50);
+
+    send_signal(&saver, SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(wait_for_exit(&saver, 3000, &code));
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, EveryCopy,
+    ::testing::Values(copy{"BuildTree", "", ""},
+                      copy{"InstalledTree", "bin/sorvane", "share/sorvane"},
+                      copy{"DebianPackage", "usr/bin/sorvane", "usr/share/sorvane"}),
+    [](const ::testing::TestParamInfo<copy> &case_info) { return std::string(case_info.param.name); });
+
+using InstalledTree = TemporaryDirectories;
+
+TEST_F(InstalledTree, HoldsTheProgramItsFontAndAManualPageThatRendersCleanly)
+{
+    const std::string prefix = install_into(make_directory());
+    ASSERT_FALSE(prefix.empty());
+
+    EXPECT_EQ(access((prefix + "/bin/sorvane").c_str(), X_OK), 0);
+    const fs::path font = prefix + "/share/sorvane/mrs2.ttf";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(font))) << "the font is not a file of its own";
+    EXPECT_EQ(file_bytes(font), file_bytes(SORVANE_RAIN_FONT));
+
+    // man says nothing on standard error when the page has no mistakes.
+    const fs::path page = prefix + "/share/man/man6/sorvane.6.gz";
+    ASSERT_TRUE(fs::exists(page));
+    std::string warnings;
+    EXPECT_EQ(run_command("MANWIDTH=80 man --warnings -E UTF-8 -l " + shell_quoted(page) + " 2>&1 >/dev/null", &warnings),
+              0);
+    EXPECT_EQ(warnings, "");
+}
+
+using DebianPackage = TemporaryDirectories;
+
+TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
+{
+    const std::string root = extract_package_into(make_directory());
+    ASSERT_FALSE(root.empty());
+
+    std::set<std::string> files;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root))
+        if (!entry.is_directory() || entry.is_symlink())
+            files.insert(entry.path().lexically_relative(root).string());
+    const std::set<std::string> expected = {
+        "usr/bin/sorvane",
+        "usr/share/doc/sorvane/changelog.gz",
+        "usr/share/doc/sorvane/copyright",
+        "usr/share/man/man6/sorvane.6.gz",
+        "usr/share/sorvane/mrs2.ttf",
+    };
+    EXPECT_EQ(files, expected);
+
+    EXPECT_EQ(access((root + "/usr/bin/sorvane").c_str(), X_OK), 0);
+    const fs::path font = root + "/usr/share/sorvane/mrs2.ttf";
+    ASSERT_TRUE(fs::is_symlink(font));
+    EXPECT_EQ(fs::read_symlink(font), fs::path(SORVANE_RAIN_FONT));
+}
+
+std::string control_field(const std::string &field)
+{
+    std::string value;
+    run_command("dpkg-deb --field " + shell_quoted(SORVANE_PACKAGE) + " " + field, &value);
+    return value;
+}
+
+TEST_F(DebianPackage, ControlFieldsNameItsVersionArchitectureAndDependencies)
+{
+    std::string architecture;
+    ASSERT_EQ(run_command("dpkg --print-architecture", &architecture), 0);
+    EXPECT_EQ(fs::path(SORVANE_PACKAGE).filename(),
+              "sorvane_" + std::string(SORVANE_VERSION) + "_" + architecture + ".deb");
+
+    EXPECT_EQ(control_field("Package"), "sorvane");
+    EXPECT_EQ(control_field("Version"), SORVANE_VERSION);
+    EXPECT_EQ(control_field("Architecture"), architecture);
+    EXPECT_NE(control_field("Maintainer"), "");
+    EXPECT_NE(control_field("Description"), "");
+
+    // The font's package, and what dpkg-shlibdeps found the program links:
+    // at least the C library, with a minimum version.
+    const std::string depends = ", " + control_field("Depends") + ",";
+    EXPECT_NE(depends.find(", fonts-dejavu-core,"), std::string::npos) << depends;
+    EXPECT_NE(depends.find(", libc6 (>= "), std::string::npos) << depends;
+}
+
+TEST_F(DebianPackage, LintianFindsNoErrors)
+{
+    std::string report;
+    EXPECT_EQ(run_command("lintian --fail-on error " + shell_quoted(SORVANE_PACKAGE) + " 2>/dev/null", &report), 0)
+        << report;
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The Windows installer under Wine, in a fresh prefix of the test's own: a
+// silent install puts the saver and its font in place and the installed saver
+// shows the rain; a silent uninstall takes away what the install put there,
+// and nothing else. An installer that is not built (tools/build-windows.sh),
+// or that no Wine here can run, is skipped with the reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const ENTRY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sorvane";
+const char *const INSTALLED_SAVER = "C:\\windows\\system32\\sorvane.scr";
+const char *const UNINSTALLER = "C:\\Program Files\\Sorvane\\uninstall.exe";
+
+std::string file_bytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string shell_quoted(const std::string &text)
+{
+    return "'" + text + "'";
+}
+
+// The Wine loader for a Windows executable's machine type, from its PE header.
+std::string loader_for(const std::string &executable)
+{
+    const std::string bytes = file_bytes(executable);
+    if (bytes.size() < 0x40)
+        return "";
+    const unsigned pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
+    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return "";
+    const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
+    return machine == 0x14C ? "/usr/lib/wine/wine" : machine == 0x8664 ? "/usr/lib/wine/wine64" : "";
+}
+
+// The data of one string value in an entry's listing; empty when missing.
+std::string string_value(const std::string &listing, const std::string &name)
+{
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string value_name, type, data;
+        fields >> value_name >> type;
+        if (value_name != name || type != "REG_SZ")
+            continue;
+        std::getline(fields >> std::ws, data);
+        while (!data.empty() && (data.back() == '\r' || data.back() == ' '))
+            data.pop_back();
+        return data;
+    }
+    return std::string();
+}
+
+struct windows_build {
+    const char *name;
+    const char *directory;  // holds sorvane.scr, the installer and windir/mrs2.ttf
+};
+
+void PrintTo(const windows_build &build, std::ostream *out)
+{
+    *out << build.name;
+}
+
+class WindowsInstaller : public ::testing::TestWithParam<windows_build> {
+protected:
+    std::string build;      // the build's directory
+    std::string loader;
+    std::string directory;  // the test's own: the prefix and the saver's output
+    std::string prefix;
+    x_server server;
+    program_run saver;
+
+    void SetUp() override
+    {
+        build = GetParam().directory;
+        const std::string installer = build + "/" + SORVANE_INSTALLER_NAME;
+        if (access(installer.c_str(), R_OK) != 0)
+            GTEST_SKIP() << installer << " is not built (tools/build-windows.sh)";
+        loader = loader_for(installer);
+        if (loader.empty() || std::system((loader + " --version >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "no Wine here runs " << installer;
+
+        char path[] = "/tmp/sorvane-e2e-installer-XXXXXX";
+        ASSERT_NE(mkdtemp(path), nullptr);
+        directory = path;
+        prefix = directory + "/prefix";
+    }
+
+    void TearDown() override
+    {
+        end_program(&saver);
+        if (server.pid > 0)
+            stop_x_server(&server);
+        if (!directory.empty()) {
+            std::system((wine_environment() + " /usr/bin/wineserver -k >/dev/null 2>&1").c_str());
+            std::system(("rm -rf " + shell_quoted(directory)).c_str());
+        }
+    }
+
+    std::vector<std::string> wine_variables(void) const
+    {
+        return {"WINEPREFIX=" + prefix, "WINELOADER=" + loader, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+    }
+
+    std::string wine_environment(void) const
+    {
+        std::string text = "env -u DISPLAY -u WAYLAND_DISPLAY";
+        for (const std::string &variable : wine_variables())
+            text += " " + shell_quoted(variable);
+        return text;
+    }
+
+    // Runs a program of the prefix with no display; its exit code, and what it
+    // printed in `output`.
+    int wine(const std::vector<std::string> &args, std::string *output = nullptr)
+    {
+        std::string command = wine_environment() + " " + shell_quoted(loader);
+        for (const std::string &arg : args)
+            command += " " + shell_quoted(arg);
+        FILE *pipe = popen((command + " 2>/dev/null </dev/null").c_str(), "r");
+        if (pipe == nullptr)
+            return -1;
+        std::string text;
+        char buffer[4096];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, count);
+        const int status = pclose(pipe);
+        if (output != nullptr)
+            *output = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The same, then waits until every process of the prefix has ended: an
+    // uninstaller goes on in a copy of itself after the first one exits.
+    int wine_to_the_end(const std::vector<std::string> &args)
+    {
+        const int code = wine(args);
+        std::system((wine_environment() + " /usr/bin/wineserver -w").c_str());
+        return code;
+    }
+
+    fs::path windows_file(const std::string &name) const { return prefix + "/drive_c/windows/" + name; }
+
+    // The Programs and Features entry as `reg query` lists it: a line for
+    // each value, its name, type and data. Empty when there is no entry.
+    std::string entry_listing(void)
+    {
+        std::string listing;
+        return wine({"reg", "query", ENTRY}, &listing) == 0 ? listing : std::string();
+    }
+
+    // Starts the installed saver full screen on a 640x480x16 screen and waits
+    // for the rain; the last screenshot taken.
+    rgb_image rain_of_installed_saver(void)
+    {
+        rgb_image image;
+        if (!start_x_server(&server, "640x480x16") ||
+            !start_program(&saver, &server, loader, {INSTALLED_SAVER, "/s"}, wine_variables()))
+            return image;
+        wait_until(
+            [&] {
+                return take_screenshot(server, &image) && count_rain(image, 0, 0, 640, 480).lit > 5000;
+            },
+            30000);
+        return image;
+    }
+};
+
+TEST_P(WindowsInstaller, SilentInstallRunsTheRainAndSilentUninstallRemovesIt)
+{
+    const std::string bundled_font = file_bytes(build + "/windir/mrs2.ttf");
+    ASSERT_FALSE(bundled_font.empty());
+
+    ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
+    EXPECT_EQ(file_bytes(windows_file("system32/sorvane.scr")), file_bytes(build + "/sorvane.scr"));
+    EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), bundled_font);
+    // Named as the saver's version record names it.
+    const std::string listing = entry_listing();
+    EXPECT_EQ(string_value(listing, "DisplayName"), "Sorvane Screensaver") << listing;
+    EXPECT_EQ(string_value(listing, "DisplayVersion"), SORVANE_VERSION);
+    EXPECT_EQ(string_value(listing, "Publisher"), "Sorvane Developers");
+    EXPECT_EQ(string_value(listing, "UninstallString"), std::string("\"") + UNINSTALLER + "\"");
+
+    const rgb_image image = rain_of_installed_saver();
+    const rain_census census = count_rain(image, 0, 0, 640, 480);
+    EXPECT_GT(census.lit, 5000) << "no rain: " << program_output(&saver);
+    EXPECT_EQ(census.off_ramp, 0);
+    EXPECT_GT(census.brightest, 50);
+    ASSERT_EQ(run_on_display(server, "xdotool key space"), 0);
+    int code = -1;
+    EXPECT_TRUE(wait_for_exit(&saver, 10000, &code));
+    EXPECT_EQ(code, 0);
+    end_program(&saver);
+
+    ASSERT_EQ(wine_to_the_end({UNINSTALLER, "/S"}), 0);
+    EXPECT_FALSE(fs::exists(windows_file("system32/sorvane.scr")));
+    EXPECT_FALSE(fs::exists(windows_file("mrs2.ttf")));
+    EXPECT_FALSE(fs::exists(prefix + "/drive_c/Program Files/Sorvane"));
+    EXPECT_EQ(entry_listing(), "");
+}
+
+TEST_P(WindowsInstaller, AFontThatWasThereBeforeIsKeptByteForByte)
+{
+    ASSERT_EQ(wine_to_the_end({"wineboot", "--init"}), 0);
+    const std::string own_font = file_bytes(SORVANE_TEST_FONT);
+    ASSERT_FALSE(own_font.empty());
+    ASSERT_NE(own_font, file_bytes(build + "/windir/mrs2.ttf"));
+    {
+        std::ofstream file(windows_file("mrs2.ttf"), std::ios::binary);
+        file << own_font;
+    }
+
+    ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
+    EXPECT_TRUE(fs::exists(windows_file("system32/sorvane.scr")));
+    EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), own_font) << "the install replaced the font";
+
+    ASSERT_EQ(wine_to_the_end({UNINSTALLER, "/S"}), 0);
+    EXPECT_FALSE(fs::exists(windows_file("system32/sorvane.scr")));
+    EXPECT_EQ(entry_listing(), "");
+    EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), own_font) << "the uninstall removed or changed the font";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, WindowsInstaller,
+    ::testing::Values(windows_build{"Windows32", SORVANE_SOURCE_DIR "/build-windows"},
+                      windows_build{"Windows64", SORVANE_SOURCE_DIR "/build-windows-x86_64"}),
+    [](const ::testing::TestParamInfo<windows_build> &case_info) { return std::string(case_info.param.name); });
+
+}  // namespace

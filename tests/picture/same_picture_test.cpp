@@ -1,0 +1,152 @@
+// The Windows build draws the same rain as the Linux build, byte for byte:
+// both builds' render_frames draw the same fixed frames, the Windows one under
+// Wine with a prefix of the test's own and no display, and the files must be
+// equal. A Windows build that is missing, or that no Wine here can run, is
+// skipped with the reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char *const FRAMES[] = {"screen", "edges", "font-missing"};
+const char *const WINE32_LOADER = "/usr/lib/wine/wine";
+const char *const WINE64_LOADER = "/usr/lib/wine/wine64";
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> windows_renderers(void)
+{
+    std::vector<std::string> paths;
+    std::stringstream list(SORVANE_WINDOWS_RENDERERS);
+    for (std::string path; std::getline(list, path, ':');)
+        paths.push_back(path);
+    return paths;
+}
+
+// The Wine loader for a Windows executable's machine type, from its PE header.
+std::string loader_for(const std::string &executable)
+{
+    const std::string bytes = read_file(executable);
+    if (bytes.size() < 0x40)
+        return "";
+    const unsigned pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
+    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return "";
+    const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
+    return machine == 0x14C ? WINE32_LOADER : machine == 0x8664 ? WINE64_LOADER : "";
+}
+
+bool runs_here(const std::string &loader)
+{
+    return std::system((loader + " --version >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Pixel differences between two frame files, for the failure message.
+std::string describe_difference(const std::string &expected, const std::string &actual)
+{
+    if (expected.size() != actual.size())
+        return "sizes differ: " + std::to_string(expected.size()) + " and " + std::to_string(actual.size());
+    const std::size_t header = expected.find('\n') + 1;
+    std::size_t differing = 0, first = 0;
+    for (std::size_t at = header; at + 1 < expected.size(); at += 2)
+        if (expected.compare(at, 2, actual, at, 2) != 0 && differing++ == 0)
+            first = (at - header) / 2;
+    return std::to_string(differing) + " pixels differ, the first at x " + std::to_string(first % 640) + ", y " +
+           std::to_string(first / 640);
+}
+
+class SamePicture : public ::testing::Test {
+protected:
+    std::string directory;
+
+    void SetUp() override
+    {
+        char path[] = "/tmp/sorvane-picture-XXXXXX";
+        ASSERT_NE(mkdtemp(path), nullptr);
+        directory = path;
+    }
+
+    void TearDown() override { std::system(("rm -rf '" + directory + "'").c_str()); }
+
+    // Runs the Linux renderer into <directory>/linux.
+    void render_on_linux(void)
+    {
+        const std::string output = directory + "/linux";
+        ASSERT_EQ(std::system(("mkdir -p '" + output + "'").c_str()), 0);
+        const std::string command =
+            std::string("env -u WINDIR '") + SORVANE_LINUX_RENDERER + "' '" + SORVANE_RAIN_FONT_FILE + "' '" + output + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Runs a Windows renderer under Wine into <directory>/<name>, in a fresh
+    // prefix of the test's own, with no display. Paths go over as Wine's Z:
+    // drive, which maps the Unix root.
+    void render_under_wine(const std::string &loader, const std::string &executable, const std::string &name)
+    {
+        const std::string output = directory + "/" + name;
+        ASSERT_EQ(std::system(("mkdir -p '" + output + "'").c_str()), 0);
+        const std::string environment = "env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX='" + directory +
+                                        "/prefix' WINELOADER='" + loader +
+                                        "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' ";
+        const std::string command = environment + "'" + loader + "' '" + executable + "' 'Z:" +
+                                    SORVANE_RAIN_FONT_FILE + "' 'Z:" + output + "' </dev/null";
+        const int status = std::system(command.c_str());
+        // The prefix's wineserver would linger for a few seconds; end it now.
+        std::system((environment + "/usr/bin/wineserver -k >/dev/null 2>&1").c_str());
+        ASSERT_EQ(status, 0) << command;
+    }
+};
+
+TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
+{
+    ASSERT_NO_FATAL_FAILURE(render_on_linux());
+    // A frame of one colour would compare equal without proving anything.
+    for (const char *frame : FRAMES) {
+        const std::string pixels = read_file(directory + "/linux/" + frame + ".frame");
+        ASSERT_EQ(pixels.size(), std::string("SORVANE565 640 480\n").size() + 640 * 480 * 2) << frame;
+        EXPECT_NE(pixels.find_first_not_of('\0', pixels.find('\n') + 1), std::string::npos)
+            << frame << " is all black";
+    }
+
+    std::vector<std::string> skipped;
+    int compared = 0;
+    for (const std::string &executable : windows_renderers()) {
+        if (access(executable.c_str(), R_OK) != 0) {
+            skipped.push_back(executable + " is not built");
+            continue;
+        }
+        const std::string loader = loader_for(executable);
+        if (loader.empty() || !runs_here(loader)) {
+            skipped.push_back(executable + ": no Wine here runs it");
+            continue;
+        }
+        const std::string name = "windows-" + std::to_string(compared);
+        SCOPED_TRACE(executable);
+        ASSERT_NO_FATAL_FAILURE(render_under_wine(loader, executable, name));
+        for (const char *frame : FRAMES) {
+            const std::string expected = read_file(directory + "/linux/" + frame + ".frame");
+            const std::string actual = read_file(directory + "/" + name + "/" + frame + ".frame");
+            EXPECT_TRUE(expected == actual) << frame << ": " << describe_difference(expected, actual);
+        }
+        compared++;
+    }
+    for (const std::string &reason : skipped)
+        std::printf("not compared: %s\n", reason.c_str());
+    if (compared == 0)
+        GTEST_SKIP() << "no Windows build of render_frames could run here";
+}
+
+}  // namespace

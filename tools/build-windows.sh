@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Windows screen saver, build-windows/sorvane.scr, with MinGW-w64
+# from the same sources as the Linux build, and its installer beside it,
+# build-windows/sorvane-<version>-setup.exe, with NSIS, after installing what
+# it needs (the cross compilers, NSIS, and Wine for the tests). Allegro and FreeType are
+# built from Debian's source packages once per machine (tools/deps/).
+#
+# Where this machine cannot run 32-bit programs (Wine's 32-bit loader fails),
+# the same sources are also built for 64-bit Windows into
+# build-windows-x86_64/, so that the tests can run them under 64-bit Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo_command=""
+[ "$(id -u)" -eq 0 ] || sudo_command="sudo"
+packages=(cmake patch curl g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+    mingw-w64-i686-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo_command dpkg --add-architecture i386
+    $sudo_command apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
+fi
+
+# Only Windows' own DLLs may be imported: everything else is linked in.
+check_imports() {  # check_imports <executable> <triplet>
+    local dll bad=0
+    while read -r dll; do
+        case "${dll,,}" in
+        kernel32.dll | user32.dll | gdi32.dll | comdlg32.dll | ole32.dll | dinput.dll | ddraw.dll | winmm.dll | \
+            dsound.dll | msvcrt.dll | advapi32.dll | shell32.dll) ;;
+        *) echo "build-windows: $1 needs $dll" >&2; bad=1 ;;
+        esac
+    done < <("$2-objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p')
+    return $bad
+}
+
+build() {  # build <toolchain file> <build directory>
+    local toolchain=$1 directory=$2 triplet freetype allegro
+    triplet=$(sed -n 's/^set(SORVANE_MINGW_TRIPLET \([^)]*\))/\1/p' "$toolchain")
+    freetype=$(tools/deps/freetype-windows.sh "$toolchain")
+    allegro=$(tools/deps/allegro-windows.sh "$toolchain")
+    cmake -S . -B "$directory" -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" -DCMAKE_PREFIX_PATH="$allegro;$freetype" \
+        -DCMAKE_BUILD_TYPE=Release -DSORVANE_WERROR=ON -DSORVANE_BENCH=OFF >/dev/null
+    cmake --build "$directory" -j"${SORVANE_JOBS:-2}"
+    check_imports "$directory/sorvane.scr" "$triplet"
+    check_imports "$directory/tests/picture/render_frames.exe" "$triplet"
+}
+
+build cmake/mingw-i686.cmake build-windows
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "32-bit programs do not run here: building for 64-bit Windows too, for the tests under Wine."
+    build cmake/mingw-x86_64.cmake build-windows-x86_64
+fi
+echo "Built build-windows/sorvane.scr and its installer, $(cd build-windows && ls sorvane-*-setup.exe)"
