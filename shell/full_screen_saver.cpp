@@ -111,22 +111,37 @@ static void watch_display_switch(void)
 // would leave mouse_b at 0. Allegro's input thread reports each press here,
 // and a press counts as a button held at the next test. The mouse is never
 // polled: polling would make Allegro stop updating the mouse and calling this
-// callback between polls.
+// callback between polls. A move wakes the loop too, so that the run ends
+// within moments of it rather than at the next frame; the test itself still
+// decides (a wheel turn changes neither the position nor the buttons).
 static std::atomic<int> button_went_down{0};
 
 static void on_mouse_event(int flags)
 {
-    if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN)) {
+    if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN))
         button_went_down.store(1);
+    if (flags & (MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_MIDDLE_DOWN | MOUSE_FLAG_MOVE))
         wake_frame_wait();
-    }
 }
 END_OF_STATIC_FUNCTION(on_mouse_event)
 
+// Allegro calls this for each key about to go into the keyboard buffer (a
+// modifier alone puts nothing there), just before it does; the flag stands
+// for keypressed() until then. The key goes in unchanged.
+static std::atomic<int> key_went_down{0};
+
+static int on_key_typed(int typed)
+{
+    key_went_down.store(1);
+    wake_frame_wait();
+    return typed;
+}
+END_OF_STATIC_FUNCTION(on_key_typed)
+
 static bool saver_still_wanted(int start_x, int start_y)
 {
-    return saver_running.load() && !keypressed() && !mouse_b && !button_went_down.load() && mouse_x == start_x &&
-           mouse_y == start_y;
+    return saver_running.load() && !keypressed() && !key_went_down.load() && !mouse_b && !button_went_down.load() &&
+           mouse_x == start_x && mouse_y == start_y;
 }
 
 int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
@@ -180,6 +195,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     start_frame_pacing();
 
     mouse_callback = on_mouse_event;
+    keyboard_callback = on_key_typed;
     const int start_x = mouse_x;
     const int start_y = mouse_y;
     for (int frame = 0; saver_still_wanted(start_x, start_y); frame++) {
@@ -192,6 +208,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     }
 
     mouse_callback = NULL;
+    keyboard_callback = NULL;
     stop_frame_pacing();
     rain_shutdown();
     destroy_bitmap(back_buffer);

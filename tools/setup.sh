@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what Sorvane needs from Debian's packages (see tools/packages.txt)
-# and builds it into build/. Safe to run again.
+# Installs what Sorvane needs from Debian's packages (see tools/packages.txt),
+# builds Allegro from Debian's source with our patches (tools/deps), and builds
+# Sorvane into build/. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,5 +18,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON >/dev/null
+# Allegro, built once from Debian's source with our patches (cached).
+allegro_prefix=$(tools/deps/allegro-linux.sh)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON \
+    -DSORVANE_ALLEGRO_PREFIX="$allegro_prefix" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -23,7 +23,7 @@ cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" -L wine --output-on-failure
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=ON \
-    -DSORVANE_BENCH=OFF >/dev/null
+    -DSORVANE_BENCH=OFF -DSORVANE_ALLEGRO_PREFIX="$(tools/deps/allegro-linux.sh)" >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -L unit -j"$jobs" --output-on-failure

@@ -111,19 +111,35 @@ unsigned long xpm_rgb(const char *colour)
     return *end == '\0' ? rgb : ~0ul;
 }
 
+// Colour table entries that some pixel uses.
+unsigned used_colour_count(const unsigned char *image)
+{
+    bool used[256] = {};
+    unsigned count = 0;
+    for (std::size_t offset = PIXELS_OFFSET; offset < MASK_OFFSET; offset++)
+        if (!used[image[offset]]) {
+            used[image[offset]] = true;
+            count++;
+        }
+    return count;
+}
+
+// Each listed colour costs a round trip to the X server when the icon is set,
+// so the lines list only the colours the pixels use.
 TEST(icon_xpm, libxpm_reads_the_decoded_icon_pixel_for_pixel)
 {
     const resource_bytes image = icon_image();
     ASSERT_EQ(image.size, IMAGE_SIZE);
     static icon_xpm xpm; // large; static keeps it off the stack
     ASSERT_TRUE(load_icon_xpm("allegro_icon", &xpm));
-    EXPECT_EQ(xpm.line_count, 1 + 256 + 32);
+    const unsigned colours = used_colour_count(image.data);
+    EXPECT_EQ(xpm.line_count, 1 + static_cast<int>(colours) + 32);
 
     XpmImage parsed{};
     ASSERT_EQ(XpmCreateXpmImageFromData(const_cast<char **>(xpm.lines), &parsed, nullptr), XpmSuccess);
     EXPECT_EQ(parsed.width, 32u);
     EXPECT_EQ(parsed.height, 32u);
-    EXPECT_EQ(parsed.ncolors, 256u);
+    EXPECT_EQ(parsed.ncolors, colours);
     if (parsed.width == 32 && parsed.height == 32)
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++) {

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "../resources/allegro_icon.h"
 #include "windows_directory.h"
 #include "x_display.h"
 
@@ -31,6 +32,8 @@ extern "C" void on_exit_overdue(int signal_number)
 
 static int ending_with(int code)
 {
+    // Allegro's window outlives WinMain only to be taken down at exit.
+    forget_allegro_icon();
     exit_code = code & 0xFF;
     std::signal(SIGALRM, on_exit_overdue);
     alarm(EXIT_HANDLER_SECONDS);

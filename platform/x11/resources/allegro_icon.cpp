@@ -1,7 +1,11 @@
-// Allegro's X11 port gives its window the icon in the program's allegro_icon
-// (XPM lines, char **), which overrides the library's own; Windows would
-// take the ALLEGRO_ICON resource instead. So decode that same resource here,
-// before main and so before allegro_init creates the window.
+// Allegro's X11 port gives its window the icon in allegro_icon (XPM lines,
+// char **), which holds the library's own logo until the program sets it;
+// Windows would take the ALLEGRO_ICON resource instead. So decode that same
+// resource here, before main and so before allegro_init creates the window.
+// The variable is the library's (set, not defined here), so that the static
+// library and the shared one both take it.
+#include "allegro_icon.h"
+
 #include <windows.h>
 
 #include "icon_xpm.h"
@@ -19,5 +23,12 @@ static void *load_window_icon(void)
 }
 
 extern "C" {
-void *allegro_icon = load_window_icon();
+extern void *allegro_icon;
+}
+
+static const bool window_icon_set = (allegro_icon = load_window_icon(), true);
+
+void forget_allegro_icon(void)
+{
+    allegro_icon = nullptr;
 }

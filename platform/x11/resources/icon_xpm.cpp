@@ -72,11 +72,23 @@ bool decode_icon_xpm(const unsigned char *image, std::size_t size, icon_xpm *xpm
         if (pixels[index] >= colour_count)
             return false;
 
+    // Only the colours the picture uses: Xlib asks the server for each listed
+    // colour with a round trip, every time Allegro sets the icon (when it
+    // makes its window, and twice more as the graphics mode ends).
+    bool used[ICON_XPM_MAX_COLOURS] = {};
+    int used_count = 0;
+    for (std::size_t index = 0; index < PIXEL_BYTES; index++)
+        if (!used[pixels[index]]) {
+            used[pixels[index]] = true;
+            used_count++;
+        }
+
     int line = 0;
-    std::snprintf(xpm->values, sizeof xpm->values, "%d %d %d 2", ICON_XPM_SIZE, ICON_XPM_SIZE,
-                  static_cast<int>(colour_count));
+    std::snprintf(xpm->values, sizeof xpm->values, "%d %d %d 2", ICON_XPM_SIZE, ICON_XPM_SIZE, used_count);
     xpm->lines[line++] = xpm->values;
     for (std::size_t index = 0; index < colour_count; index++) {
+        if (!used[index])
+            continue;
         // Colour table entries are blue, green, red, unused.
         const unsigned char *entry = palette + 4 * index;
         char *text = xpm->colours[index];

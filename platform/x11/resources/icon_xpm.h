@@ -1,7 +1,8 @@
 // An icon resource as XPM text, the form in which Allegro's X11 port takes
 // its window icon. Covers what the saver's icon is: 32 by 32 pixels, 8 bits
 // a pixel through a colour table, uncompressed. Each pixel is written as the
-// two hex digits of its colour index.
+// two hex digits of its colour index; only the colours the pixels use are
+// listed.
 #ifndef SORVANE_PLATFORM_ICON_XPM_H
 #define SORVANE_PLATFORM_ICON_XPM_H
 
