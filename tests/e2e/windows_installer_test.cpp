@@ -162,10 +162,14 @@ protected:
 
     // The Programs and Features entry as `reg query` lists it: a line for
     // each value, its name, type and data. Empty when there is no entry.
+    // Waits for the prefix's processes to end, as a session started without
+    // a display would otherwise serve the saver started next.
     std::string entry_listing(void)
     {
         std::string listing;
-        return wine({"reg", "query", ENTRY}, &listing) == 0 ? listing : std::string();
+        const int code = wine({"reg", "query", ENTRY}, &listing);
+        std::system((wine_environment() + " /usr/bin/wineserver -w").c_str());
+        return code == 0 ? listing : std::string();
     }
 
     // Starts the installed saver full screen on a 640x480x16 screen and waits
