@@ -11,6 +11,15 @@ tools/setup.sh
 tools/build-windows.sh
 
 jobs="$(nproc)"
+
+# The sanitizer build compiles while the end-to-end tests, which mostly wait
+# on their X servers, run beside it.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=ON \
+    -DSORVANE_BENCH=OFF -DSORVANE_ALLEGRO_PREFIX="$(tools/deps/allegro-linux.sh)" >/dev/null
+sanitize_log=build-sanitize/build.log
+nice cmake --build build-sanitize -j"$jobs" >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+
 ctest --test-dir build -j"$jobs" -LE wine --output-on-failure
 
 # The Windows build, run for real under Wine: each test on its own Xvfb with
@@ -22,9 +31,10 @@ cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" -L wine --output-on-failure
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=ON \
-    -DSORVANE_BENCH=OFF -DSORVANE_ALLEGRO_PREFIX="$(tools/deps/allegro-linux.sh)" >/dev/null
-cmake --build build-sanitize -j"$jobs"
+if ! wait "$sanitize_build"; then
+    cat "$sanitize_log"
+    exit 1
+fi
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -L unit -j"$jobs" --output-on-failure
 
