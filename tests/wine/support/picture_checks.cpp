@@ -2,30 +2,6 @@
 
 #include <algorithm>
 
-// Each shade of the ramp from black to pale green, and each blend of two,
-// has at least as much green as red or blue.
-static bool green_shade(rgb colour)
-{
-    return colour.green >= colour.red && colour.green >= colour.blue;
-}
-
-rain_census count_rain(const rgb_image &image, int left, int top, int width, int height)
-{
-    rain_census census;
-    for (int y = top; y < top + height; y++)
-        for (int x = left; x < left + width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red == 0 && colour.green == 0 && colour.blue == 0)
-                continue;
-            census.lit++;
-            if (!green_shade(colour))
-                census.off_ramp++;
-            if (colour.green >= 200 && colour.red >= 50 && colour.blue >= 100)
-                census.brightest++;
-        }
-    return census;
-}
-
 notice_census count_notice(const rgb_image &image, int left, int top, int width, int height)
 {
     notice_census census;

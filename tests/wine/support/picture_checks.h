@@ -5,12 +5,7 @@
 
 #include "e2e_support.h"
 
-struct rain_census {
-    int lit = 0;        // non-black pixels
-    int off_ramp = 0;   // lit pixels that are no shade of green
-    int brightest = 0;  // pale green-white pixels, near the feet of the columns
-};
-rain_census count_rain(const rgb_image &image, int left, int top, int width, int height);
+// The rain's census, count_rain, is the Linux tests' own (e2e_support.h).
 
 // Where the pure red pixels of a rectangle are, and how many pixels are
 // neither that red nor black.
