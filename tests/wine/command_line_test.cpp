@@ -128,6 +128,11 @@ TEST_F(WineCommandLine, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
     ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s", std::to_string(host_window)}));
     win32_window box;
     ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, START_MS, &box)) << program_output(&second);
+    // The listing can catch the box between its making and Wine's linking it
+    // to an owner in another process; the link must come.
+    wait_within([&] { return wait_for_top_level(session, "#32770", SAVER_TITLE, START_MS, &box) &&
+                             box.owner == host_window; },
+                END_MS);
     EXPECT_EQ(box.owner, host_window);
     end_program(&second);
 }
