@@ -73,35 +73,6 @@ std::string decimal_id(const std::string &child_line)
     return std::to_string(std::strtoul(child_line.c_str() + start, nullptr, 16));
 }
 
-// Where the pure red pixels are, and how many pixels are neither that red
-// nor black.
-struct notice_census {
-    int left = 1 << 30;
-    int top = 1 << 30;
-    int right = -1;
-    int bottom = -1;
-    int red = 0;
-    int other = 0;
-};
-
-notice_census count_notice(const rgb_image &image)
-{
-    notice_census census;
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red == 255 && colour.green == 0 && colour.blue == 0) {
-                census.red++;
-                census.left = std::min(census.left, x);
-                census.right = std::max(census.right, x);
-                census.top = std::min(census.top, y);
-                census.bottom = std::max(census.bottom, y);
-            } else if (colour.red != 0 || colour.green != 0 || colour.blue != 0) {
-                census.other++;
-            }
-        }
-    return census;
-}
 
 class Preview : public ::testing::Test {
 protected:
@@ -132,7 +103,11 @@ protected:
     ::testing::AssertionResult notice_shown(rgb_image *image)
     {
         const bool shown = wait_until(
-            [&] { return take_screenshot(server, image, host_id) && count_notice(*image).red > 0; }, START_MS);
+            [&] {
+                return take_screenshot(server, image, host_id) &&
+                       count_notice(*image, 0, 0, image->width, image->height).red > 0;
+            },
+            START_MS);
         if (!shown)
             return ::testing::AssertionFailure() << "no notice in the host: " << program_output(&preview);
         return ::testing::AssertionSuccess();
@@ -204,7 +179,7 @@ TEST_P(PreviewPicture, ShowsTheNoticeInAChildWindowThatCoversTheHost)
     // nothing of the host's blue left uncovered.
     ASSERT_EQ(image.width, shape.width);
     ASSERT_EQ(image.height, shape.height);
-    const notice_census notice = count_notice(image);
+    const notice_census notice = count_notice(image, 0, 0, image.width, image.height);
     EXPECT_EQ(notice.other, 0);
     EXPECT_EQ(notice.left, shape.left);
     EXPECT_EQ(notice.top, shape.top);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_checks.h"
+#include "e2e_support.h"
 #include "wine_session.h"
 
 namespace {

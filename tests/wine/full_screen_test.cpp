@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "picture_checks.h"
+#include "e2e_support.h"
 #include "wine_session.h"
 
 namespace {

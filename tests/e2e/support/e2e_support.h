@@ -89,6 +89,18 @@ struct rain_census {
 };
 rain_census count_rain(const rgb_image &image, int left, int top, int width, int height);
 
+// Where the pure red pixels of a rectangle are, and how many pixels are
+// neither that red nor black.
+struct notice_census {
+    int left = 1 << 30;
+    int top = 1 << 30;
+    int right = -1;
+    int bottom = -1;
+    int red = 0;
+    int other = 0;
+};
+notice_census count_notice(const rgb_image &image, int left, int top, int width, int height);
+
 // Polls `ready` every 20 ms for up to `timeout_ms`.
 template <typename Predicate>
 bool wait_until(Predicate ready, int timeout_ms);
