@@ -39,11 +39,18 @@ protected:
         return std::strtoul(program_output(&host).c_str(), nullptr, 10);
     }
 
+    // The rain covers the whole screen: a host window (blue) on the screen
+    // is lit too, but is no rain.
     bool rain_shown(int timeout_ms)
     {
         rgb_image shot;
         return wait_within(
-            [&] { return take_screenshot(session.server, &shot) && count_rain(shot, 0, 0, 640, 480).lit > 5000; },
+            [&] {
+                if (!take_screenshot(session.server, &shot))
+                    return false;
+                const rain_census census = count_rain(shot, 0, 0, 640, 480);
+                return census.lit > 5000 && census.off_ramp == 0;
+            },
             timeout_ms);
     }
 
@@ -128,11 +135,6 @@ TEST_F(WineCommandLine, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
     ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s", std::to_string(host_window)}));
     win32_window box;
     ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, START_MS, &box)) << program_output(&second);
-    // The listing can catch the box between its making and Wine's linking it
-    // to an owner in another process; the link must come.
-    wait_within([&] { return wait_for_top_level(session, "#32770", SAVER_TITLE, START_MS, &box) &&
-                             box.owner == host_window; },
-                END_MS);
     EXPECT_EQ(box.owner, host_window);
     end_program(&second);
 }
