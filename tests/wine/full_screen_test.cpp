@@ -61,6 +61,23 @@ protected:
     {
         return x_window_named(session, SAVER_TITLE);
     }
+
+    // Without a window manager nothing gives the saver's window the keyboard
+    // focus, and its input devices are only taken once Wine has made it the
+    // active window; a person's click would do that, but would also end the
+    // saver. So the focus is set directly, and the input waits until Wine
+    // reports the saver's window active and a moment has passed for the
+    // saver to take its devices.
+    ::testing::AssertionResult focus_saver(const std::string &x_window)
+    {
+        if (run_on_display(session.server, "xdotool windowfocus --sync " + x_window) != 0)
+            return ::testing::AssertionFailure() << "cannot focus the saver's window";
+        if (!wait_within([&] { return foreground_text(session) == SAVER_TITLE; }, END_MS))
+            return ::testing::AssertionFailure() << "Wine never made the saver's window active; the active one is \""
+                                                 << foreground_text(session) << "\"";
+        sleep_ms(1000);
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(WineFullScreen, ShowsRainInTheRampColoursThatChangesFromFrameToFrame)
@@ -102,7 +119,8 @@ TEST_F(WineFullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
 
 struct ending {
     const char *name;
-    const char *command;  // run on the display; "%W" stands for the saver's X window
+    bool focus_first;     // the input goes to the focused window
+    const char *command;  // run on the display
 };
 
 void PrintTo(const ending &way, std::ostream *out)
@@ -113,34 +131,26 @@ void PrintTo(const ending &way, std::ostream *out)
 class WineEndsOn : public WineFullScreen, public ::testing::WithParamInterface<ending> {
 };
 
-// Without a window manager nothing gives the saver's window the keyboard
-// focus; a person's click would end the saver, so the focus is set directly,
-// and Wine is given a moment to make the window active before the input.
-std::string with_window(std::string command, const std::string &window)
-{
-    for (std::size_t at = command.find("%W"); at != std::string::npos; at = command.find("%W"))
-        command.replace(at, 2, window);
-    return command;
-}
-
 TEST_P(WineEndsOn, EndsWithExitCodeZero)
 {
     ASSERT_TRUE(start_saver(&saver));
     const std::string window = saver_x_window();
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(run_on_display(session.server, with_window(GetParam().command, window)), 0);
+    if (GetParam().focus_first) {
+        ASSERT_TRUE(focus_saver(window));
+    }
+    ASSERT_EQ(run_on_display(session.server, GetParam().command), 0);
     EXPECT_EQ(exit_code_within(&saver, END_MS), 0) << program_output(&saver);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, WineEndsOn,
-    ::testing::Values(ending{"Key", "xdotool windowfocus --sync %W sleep 1 key a"},
-                      ending{"FunctionKey", "xdotool windowfocus --sync %W sleep 1 key F5"},
-                      ending{"MouseMoveAcross", "xdotool mousemove_relative 5 0"},
-                      ending{"MouseMoveDown", "xdotool mousemove_relative 0 5"},
-                      ending{"MouseButton", "xdotool windowfocus --sync %W sleep 1 mousedown 1 sleep 0.2 mouseup 1"},
-                      ending{"SwitchAway", "xdotool windowfocus --sync %W sleep 1 windowfocus "
-                                           "$(xwininfo -root | awk '/Window id/ {print $4}')"}),
+    ::testing::Values(ending{"Key", true, "xdotool key a"}, ending{"FunctionKey", true, "xdotool key F5"},
+                      ending{"MouseMoveAcross", false, "xdotool mousemove_relative 5 0"},
+                      ending{"MouseMoveDown", false, "xdotool mousemove_relative 0 5"},
+                      ending{"MouseButton", true, "xdotool mousedown 1 sleep 0.2 mouseup 1"},
+                      ending{"SwitchAway", true,
+                             "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')"}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
@@ -148,7 +158,7 @@ TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
     ASSERT_TRUE(start_saver(&saver));
     const std::string window = saver_x_window();
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(run_on_display(session.server, "xdotool windowfocus --sync " + window + " sleep 1"), 0);
+    ASSERT_TRUE(focus_saver(window));
     for (const char *command : {"xdotool key shift", "xdotool key ctrl", "xdotool key alt", "xdotool key super",
                                 "xdotool key Caps_Lock", "xdotool key Caps_Lock", "xdotool click 4",
                                 "xdotool click 5"}) {

@@ -134,6 +134,16 @@ std::vector<win32_window> list_windows(const wine_session &session)
     return windows;
 }
 
+std::string foreground_text(const wine_session &session)
+{
+    int code = 0;
+    std::string line = run_windows_program(session, window_probe_exe_path(), {"foreground"}, &code);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    const std::size_t tab = line.find('\t');
+    return code == 0 && tab != std::string::npos ? line.substr(tab + 1) : std::string();
+}
+
 bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,
                         int timeout_ms, win32_window *found)
 {

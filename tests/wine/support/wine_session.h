@@ -51,6 +51,10 @@ struct win32_window {
     int centre_y() const { return y + height / 2; }
 };
 std::vector<win32_window> list_windows(const wine_session &session);
+
+// The text of the window Wine holds active (the foreground window), empty
+// when there is none.
+std::string foreground_text(const wine_session &session);
 // The first visible top-level window of that class ("#32770" for a dialog
 // or a message box) with that text, within timeout_ms; false if none shows.
 bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,

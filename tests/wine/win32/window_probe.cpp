@@ -4,6 +4,8 @@
 //   window_probe windows
 //     window HWND OWNER X Y WIDTH HEIGHT CLASS<tab>TEXT        (visible, top level)
 //     child HWND PARENT X Y WIDTH HEIGHT ID STYLE CLASS<tab>TEXT  (each descendant)
+//   window_probe foreground
+//     foreground HWND CLASS<tab>TEXT                            (0 and nothing when none)
 //   window_probe resources FILE
 //     resource TYPE NAME LANGUAGE SIZE HEX                     (#N for a number)
 //   window_probe string FILE NUMBER
@@ -108,6 +110,17 @@ int main(int argc, char **argv)
         EnumWindows(print_window, 0);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+        HWND window = GetForegroundWindow();
+        char class_name[128] = "";
+        char text[1024] = "";
+        if (window != NULL) {
+            GetClassNameA(window, class_name, sizeof class_name);
+            GetWindowTextA(window, text, sizeof text);
+        }
+        std::printf("foreground %lu %s\t%s\n", handle_number(window), class_name, one_line(text).c_str());
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "resources") == 0) {
         HMODULE module = load_as_data(argv[2]);
         if (module == NULL)
@@ -125,6 +138,6 @@ int main(int argc, char **argv)
         std::printf("%s\n", text);
         return 0;
     }
-    std::fprintf(stderr, "usage: window_probe windows | resources FILE | string FILE NUMBER\n");
+    std::fprintf(stderr, "usage: window_probe windows | foreground | resources FILE | string FILE NUMBER\n");
     return 2;
 }
