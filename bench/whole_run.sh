@@ -31,13 +31,8 @@ savers=("$@")
 for saver in "${savers[@]}" "$EXIT_LATENCY"; do
     [ -x "$saver" ] || { echo "whole_run: no $saver (build first: tools/setup.sh)" >&2; exit 1; }
 done
-if [ ! -x "$XMATRIX" ]; then
-    echo "Installing xscreensaver-data-extra (the peer this benchmark runs side by side)" >&2
-    sudo_command=""
-    [ "$(id -u)" -eq 0 ] || sudo_command="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends \
-        xscreensaver-data-extra >/dev/null
-fi
+# xmatrix, the peer this benchmark runs side by side.
+[ -x "$XMATRIX" ] || tools/install-packages.sh xscreensaver-data-extra
 
 scratch=$(mktemp -d)
 touch "$scratch/results"

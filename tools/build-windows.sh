@@ -11,22 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sudo_command=""
-[ "$(id -u)" -eq 0 ] || sudo_command="sudo"
 packages=(cmake patch curl g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
     mingw-w64-i686-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo_command dpkg --add-architecture i386
-    $sudo_command apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends \
-        -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
-fi
+tools/install-packages.sh "${packages[@]}"
 
 # Only Windows' own DLLs may be imported: everything else is linked in.
 check_imports() {  # check_imports <executable> <triplet>

@@ -6,17 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mapfile -t packages < <(grep -v '^#' tools/packages.txt | sed '/^$/d')
-missing=()
-for package in "${packages[@]}"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_command=""
-    [ "$(id -u)" -eq 0 ] || sudo_command="sudo"
-    $sudo_command apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_command apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tools/install-packages.sh "${packages[@]}"
 
 # Allegro, built once from Debian's source with our patches (cached).
 allegro_prefix=$(tools/deps/allegro-linux.sh)

@@ -21,37 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a shell command; its exit code, and what it printed on standard
-// output with the trailing newline removed.
-int run_command(const std::string &command, std::string *output = nullptr)
-{
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, count);
-    const int status = pclose(pipe);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    if (output != nullptr)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shell_quoted(const std::string &text)
-{
-    return "'" + text + "'";
-}
-
-std::string file_bytes(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // A directory of the test's own, removed at its end.
 class TemporaryDirectories : public ::testing::Test {
 protected:

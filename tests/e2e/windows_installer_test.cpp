@@ -27,30 +27,6 @@ const char *const ENTRY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\U
 const char *const INSTALLED_SAVER = "C:\\windows\\system32\\sorvane.scr";
 const char *const UNINSTALLER = "C:\\Program Files\\Sorvane\\uninstall.exe";
 
-std::string file_bytes(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string shell_quoted(const std::string &text)
-{
-    return "'" + text + "'";
-}
-
-// The Wine loader for a Windows executable's machine type, from its PE header.
-std::string loader_for(const std::string &executable)
-{
-    const std::string bytes = file_bytes(executable);
-    if (bytes.size() < 0x40)
-        return "";
-    const unsigned pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
-    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
-        return "";
-    const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
-    return machine == 0x14C ? "/usr/lib/wine/wine" : machine == 0x8664 ? "/usr/lib/wine/wine64" : "";
-}
-
 // The data of one string value in an entry's listing; empty when missing.
 std::string string_value(const std::string &listing, const std::string &name)
 {
@@ -94,8 +70,8 @@ protected:
         const std::string installer = build + "/" + SORVANE_INSTALLER_NAME;
         if (access(installer.c_str(), R_OK) != 0)
             GTEST_SKIP() << installer << " is not built (tools/build-windows.sh)";
-        loader = loader_for(installer);
-        if (loader.empty() || std::system((loader + " --version >/dev/null 2>&1").c_str()) != 0)
+        loader = wine_loader_for(installer);
+        if (loader.empty() || !wine_loader_runs(loader))
             GTEST_SKIP() << "no Wine here runs " << installer;
 
         char path[] = "/tmp/sorvane-e2e-installer-XXXXXX";
@@ -135,18 +111,7 @@ protected:
         std::string command = wine_environment() + " " + shell_quoted(loader);
         for (const std::string &arg : args)
             command += " " + shell_quoted(arg);
-        FILE *pipe = popen((command + " 2>/dev/null </dev/null").c_str(), "r");
-        if (pipe == nullptr)
-            return -1;
-        std::string text;
-        char buffer[4096];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, count);
-        const int status = pclose(pipe);
-        if (output != nullptr)
-            *output = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_command(command + " 2>/dev/null </dev/null", output);
     }
 
     // The same, then waits until every process of the prefix has ended: an

@@ -15,17 +15,11 @@
 
 #include <unistd.h>
 
+#include "e2e_support.h"
+
 namespace {
 
 const char *const FRAMES[] = {"screen", "edges", "font-missing"};
-const char *const WINE32_LOADER = "/usr/lib/wine/wine";
-const char *const WINE64_LOADER = "/usr/lib/wine/wine64";
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> windows_renderers(void)
 {
@@ -34,24 +28,6 @@ std::vector<std::string> windows_renderers(void)
     for (std::string path; std::getline(list, path, ':');)
         paths.push_back(path);
     return paths;
-}
-
-// The Wine loader for a Windows executable's machine type, from its PE header.
-std::string loader_for(const std::string &executable)
-{
-    const std::string bytes = read_file(executable);
-    if (bytes.size() < 0x40)
-        return "";
-    const unsigned pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
-    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
-        return "";
-    const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
-    return machine == 0x14C ? WINE32_LOADER : machine == 0x8664 ? WINE64_LOADER : "";
-}
-
-bool runs_here(const std::string &loader)
-{
-    return std::system((loader + " --version >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Pixel differences between two frame files, for the failure message.
@@ -115,7 +91,7 @@ TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
     ASSERT_NO_FATAL_FAILURE(render_on_linux());
     // A frame of one colour would compare equal without proving anything.
     for (const char *frame : FRAMES) {
-        const std::string pixels = read_file(directory + "/linux/" + frame + ".frame");
+        const std::string pixels = file_bytes(directory + "/linux/" + frame + ".frame");
         ASSERT_EQ(pixels.size(), std::string("SORVANE565 640 480\n").size() + 640 * 480 * 2) << frame;
         EXPECT_NE(pixels.find_first_not_of('\0', pixels.find('\n') + 1), std::string::npos)
             << frame << " is all black";
@@ -128,8 +104,8 @@ TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
             skipped.push_back(executable + " is not built");
             continue;
         }
-        const std::string loader = loader_for(executable);
-        if (loader.empty() || !runs_here(loader)) {
+        const std::string loader = wine_loader_for(executable);
+        if (loader.empty() || !wine_loader_runs(loader)) {
             skipped.push_back(executable + ": no Wine here runs it");
             continue;
         }
@@ -137,8 +113,8 @@ TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
         SCOPED_TRACE(executable);
         ASSERT_NO_FATAL_FAILURE(render_under_wine(loader, executable, name));
         for (const char *frame : FRAMES) {
-            const std::string expected = read_file(directory + "/linux/" + frame + ".frame");
-            const std::string actual = read_file(directory + "/" + name + "/" + frame + ".frame");
+            const std::string expected = file_bytes(directory + "/linux/" + frame + ".frame");
+            const std::string actual = file_bytes(directory + "/" + name + "/" + frame + ".frame");
             EXPECT_TRUE(expected == actual) << frame << ": " << describe_difference(expected, actual);
         }
         compared++;

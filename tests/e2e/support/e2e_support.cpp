@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <fcntl.h>
@@ -239,17 +240,54 @@ int run_on_display(const x_server &server, const std::string &command)
 std::string output_on_display(const x_server &server, const std::string &command)
 {
     std::string text;
-    FILE *pipe = popen(with_display(server, command).c_str(), "r");
+    run_command(with_display(server, command), &text);
+    return text;
+}
+
+int run_command(const std::string &command, std::string *output)
+{
+    FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return text;
+        return -1;
+    std::string text;
     char buffer[4096];
     std::size_t count;
     while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         text.append(buffer, count);
-    pclose(pipe);
+    const int status = pclose(pipe);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    return text;
+    if (output != nullptr)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_quoted(const std::string &text)
+{
+    return "'" + text + "'";
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string wine_loader_for(const std::string &executable)
+{
+    const std::string bytes = file_bytes(executable);
+    if (bytes.size() < 0x40)
+        return "";
+    const unsigned pe = static_cast<unsigned char>(bytes[0x3C]) | static_cast<unsigned char>(bytes[0x3D]) << 8;
+    if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return "";
+    const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
+    return machine == 0x14C ? "/usr/lib/wine/wine" : machine == 0x8664 ? "/usr/lib/wine/wine64" : "";
+}
+
+bool wine_loader_runs(const std::string &loader)
+{
+    return run_command(shell_quoted(loader) + " --version >/dev/null 2>&1") == 0;
 }
 
 // Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.

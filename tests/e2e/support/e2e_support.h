@@ -58,6 +58,19 @@ bool wait_for_signal_handler(const program_run *run, int signal_number, int time
 // directory can be taken.
 bool saver_lock_is_free(const std::string &runtime_dir);
 
+// Runs a shell command; its exit code (-1 when it did not exit), and what it
+// printed on standard output, trailing newlines removed.
+int run_command(const std::string &command, std::string *output = nullptr);
+// A path or word of the tests' own making in single quotes, for a command.
+std::string shell_quoted(const std::string &text);
+// A file's whole contents; empty when it cannot be read.
+std::string file_bytes(const std::string &path);
+// The Wine loader for a Windows executable's machine type, read from its PE
+// header; empty when it is none of i386 or x86-64.
+std::string wine_loader_for(const std::string &executable);
+// Whether that loader runs on this machine (a 32-bit one may not).
+bool wine_loader_runs(const std::string &loader);
+
 // Runs a shell command with DISPLAY set to the server's; returns its exit code.
 int run_on_display(const x_server &server, const std::string &command);
 // Same, returning what the command printed (trailing newline removed).

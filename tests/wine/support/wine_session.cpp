@@ -25,11 +25,6 @@ std::string linux_resource_file_path(void)
     return SORVANE_RES_FILE;
 }
 
-static std::string quoted(const std::string &text)
-{
-    return "'" + text + "'";
-}
-
 // Wine asks for no downloads and prints nothing of its own; WINDIR is the
 // prefix's, never the test's.
 static std::vector<std::string> wine_environment(const wine_session &session)
@@ -40,7 +35,7 @@ static std::vector<std::string> wine_environment(const wine_session &session)
 
 static std::string wine_command_prefix(const wine_session &session)
 {
-    return "WINEPREFIX=" + quoted(session.prefix) + " WINEDEBUG=-all ";
+    return "WINEPREFIX=" + shell_quoted(session.prefix) + " WINEDEBUG=-all ";
 }
 
 bool start_wine_session(wine_session *session, const std::string &geometry)
@@ -51,7 +46,7 @@ bool start_wine_session(wine_session *session, const std::string &geometry)
     if (mkdtemp(directory) == nullptr)
         return false;
     session->prefix = std::string(directory) + "/prefix";
-    return std::system((quoted(SORVANE_COPY_PREFIX) + " " + quoted(SORVANE_WINE_PREFIX) + " " + quoted(session->prefix))
+    return std::system((shell_quoted(SORVANE_COPY_PREFIX) + " " + shell_quoted(SORVANE_WINE_PREFIX) + " " + shell_quoted(session->prefix))
                            .c_str()) == 0;
 }
 
@@ -61,7 +56,7 @@ void stop_wine_session(wine_session *session)
         const std::string wine = wine_command_prefix(*session);
         std::system((wine + "wineserver -k >/dev/null 2>&1; " + wine + "wineserver -w >/dev/null 2>&1").c_str());
         const std::string directory = session->prefix.substr(0, session->prefix.rfind('/'));
-        std::system(("rm -rf " + quoted(directory)).c_str());
+        std::system(("rm -rf " + shell_quoted(directory)).c_str());
         session->prefix.clear();
     }
     stop_x_server(&session->server);
