@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -151,6 +152,24 @@ TEST_F(FullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
+// That a message box shows `message` once, inside itself, on top of
+// whatever else is on the screen.
+void expect_box_shows(const x_server &server, unsigned long box, const std::string &message)
+{
+    window_box where;
+    ASSERT_TRUE(window_geometry(server, box, &where));
+    rgb_image shot;
+    ASSERT_TRUE(take_screenshot(server, &shot));
+    text_line_image text;
+    ASSERT_TRUE(draw_dialog_text(server, message, DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
+    const std::vector<block_place> places = find_block(shot, text.line);
+    ASSERT_EQ(places.size(), 1u) << "\"" << message << "\" does not show once";
+    EXPECT_GE(places[0].x, where.x);
+    EXPECT_GE(places[0].y, where.y);
+    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
+    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+}
+
 TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
 {
     ASSERT_TRUE(start_saver());
@@ -162,18 +181,7 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     ASSERT_NE(box, 0u) << program_output(&second);
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    window_box where;
-    ASSERT_TRUE(window_geometry(server, box, &where));
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(draw_dialog_text(server, "Unable to Initialize", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    const std::vector<block_place> places = find_block(shot, text.line);
-    ASSERT_EQ(places.size(), 1u) << "the text does not show once";
-    EXPECT_GE(places[0].x, where.x);
-    EXPECT_GE(places[0].y, where.y);
-    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
-    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+    expect_box_shows(server, box, "Unable to Initialize");
 
     // The first saver holds the keyboard, so the answer is sent to the box.
     EXPECT_TRUE(still_running(&second));
@@ -247,29 +255,22 @@ TEST_F(FullScreen, ItsWindowCarriesTheSaversIcon)
     EXPECT_GT(pale, 100);
 }
 
-// Closes the message box the program shows, if it shows one, with a key
-// sent to the box itself (the full-screen saver may hold the keyboard).
-void dismiss_message_box(const x_server &server, const program_run &run)
-{
-    const std::string box =
-        output_on_display(server, "xdotool search --pid " + std::to_string(run.pid) + " 2>/dev/null | head -n1");
-    if (!box.empty())
-        run_on_display(server, "xdotool key --window " + box + " Return");
-}
-
-TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
+TEST_F(FullScreen, AScreenBufferThatCannotBeMadeIsReportedInABoxThatReturnCloses)
 {
     ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
                               {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + FAIL_SCREEN_BUFFER}));
-    int code = -1000;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            dismiss_message_box(server, saver);
-            return wait_for_exit(&saver, 200, &code);
-        },
-        10000))
-        << program_output(&saver);
-    EXPECT_EQ(code, 255);
+    const unsigned long box = wait_for_window_of(server, saver.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&saver);
+    sleep_ms(300);
+
+    // The full-screen mode is left first, so the box shows its text on top.
+    EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
+    expect_box_shows(server, box, "Not Enough Memory for the Screen Buffer !");
+
+    // Nothing holds the keyboard any more: Return, typed as a person would,
+    // reaches the box.
+    ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
+    EXPECT_EQ(exit_code_within(5000), 255);  // -1
 }
 
 TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
@@ -296,12 +297,17 @@ TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
 
 TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
 {
-    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
-                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + STUCK_SHUTDOWN}));
+    ASSERT_TRUE(start_program(&saver, &server, SORVANE_WITH_STUCK_SHUTDOWN, {"/s"}, {"WINDIR=" + default_windir()}));
     sleep_ms(START_MS);
     ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    const auto key_sent = std::chrono::steady_clock::now();
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(10000), 0);
+    // The shutdown was stuck, so the process ended only when the seconds it
+    // gives the exit handlers had run out.
+    const auto waited = std::chrono::steady_clock::now() - key_sent;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 2500)
+        << "the shutdown did not get stuck";
     EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
 }
 
@@ -334,12 +340,7 @@ TEST_F(FullScreen, WhenNoDriverSetsTheModeEachIsTriedInTurnAndAMessageSaysSo)
 
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(
-        draw_dialog_text(server, "Unable to Set Graphics Mode !", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    EXPECT_EQ(find_block(shot, text.line).size(), 1u) << "the message does not show once";
+    expect_box_shows(server, box, "Unable to Set Graphics Mode !");
 
     run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return");
     EXPECT_EQ(exit_code_within(5000), 255);  // -1
