@@ -263,12 +263,12 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeIsReportedInABoxThatReturnCloses
     ASSERT_NE(box, 0u) << program_output(&saver);
     sleep_ms(300);
 
-    // The full-screen mode is left first, so the box shows its text on top.
+    // The box says why, in front of everything.
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
     expect_box_shows(server, box, "Not Enough Memory for the Screen Buffer !");
 
-    // Nothing holds the keyboard any more: Return, typed as a person would,
-    // reaches the box.
+    // The full-screen mode, and its hold on the keyboard, ended before the
+    // box came: Return, typed as a person would, reaches the box.
     ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
     EXPECT_EQ(exit_code_within(5000), 255);  // -1
 }

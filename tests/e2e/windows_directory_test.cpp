@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "e2e_support.h"
 
@@ -69,8 +68,7 @@ TEST_P(FontPlace, TheSaverShowsRainOnlyWhereWindirLeadsToTheFont)
 {
     const font_place &place = GetParam();
     const std::string windir = place.windir == nullptr ? "WINDIR" : std::string("WINDIR=") + place.windir;
-    ASSERT_TRUE(
-        start_program_in(&saver, &server, directory, executable_for(place.run_as), {"/s"}, {windir}));
+    ASSERT_TRUE(start_program_in(&saver, &server, directory, executable_for(place.run_as), {"/s"}, {windir}));
     sleep_ms(1500);
     ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
     // It works in the directory WINDIR names, or where it started when that
