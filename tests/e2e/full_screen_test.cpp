@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <allegro.h>
@@ -270,28 +269,6 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
         10000))
         << program_output(&saver);
     EXPECT_EQ(code, 255);
-}
-
-TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
-{
-    // A runtime directory everyone can write in, and a home whose cache
-    // directory is open to others.
-    char home[] = "/tmp/sorvane-e2e-home-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    const std::string cache = std::string(home) + "/.cache";
-    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
-    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
-                              {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=/tmp", std::string("HOME=") + home,
-                               "XDG_CACHE_HOME"}));
-    const int code = exit_code_within(5000);
-    std::system(("rm -rf '" + std::string(home) + "'").c_str());
-    EXPECT_EQ(code, 255);
-    EXPECT_EQ(program_output(&saver),
-              "sorvane: cannot start: no private place for the single-instance lock: \"/tmp\" (XDG_RUNTIME_DIR) is "
-              "not a private directory of this user; \"" + cache + "\" is open to other users\n");
-    EXPECT_EQ(output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'"), "0")
-        << "it showed a window";
 }
 
 TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)

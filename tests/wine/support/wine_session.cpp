@@ -20,6 +20,11 @@ std::string window_probe_exe_path(void)
     return SORVANE_WINDOW_PROBE_EXE;
 }
 
+std::string name_holder_exe_path(void)
+{
+    return SORVANE_NAME_HOLDER_EXE;
+}
+
 std::string linux_resource_file_path(void)
 {
     return SORVANE_RES_FILE;

@@ -1,8 +1,9 @@
 // A Wine session of a test's own: a private Xvfb and a copy of the run's
 // Wine prefix (so its own wineserver, named objects and Windows directory),
 // with the Windows programs under test started in it as a person would start
-// them, and the tests' own Win32 programs to host a preview and to look at
-// the session's windows and an executable's resources from inside.
+// them, and the tests' own Win32 programs to host a preview, to look at
+// the session's windows and an executable's resources from inside, and to
+// hold a name in its object namespace.
 #ifndef SORVANE_WINE_SESSION_H
 #define SORVANE_WINE_SESSION_H
 
@@ -86,6 +87,7 @@ bool wait_within(Predicate ready, int timeout_ms)
 std::string saver_scr_path(void);
 std::string host_window_exe_path(void);
 std::string window_probe_exe_path(void);
+std::string name_holder_exe_path(void);
 std::string linux_resource_file_path(void);
 
 #endif
