@@ -70,8 +70,14 @@ TEST_P(NoPlaceForTheLock, ShowsUnableToInitializeAndEndsWithMinusOneLeavingNothi
                               {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=" + runtime_dir, "HOME=" + home_dir,
                                "XDG_CACHE_HOME"}));
 
-    const unsigned long box = wait_for_window_of(server, saver.pid, 10000);
-    ASSERT_NE(box, 0u) << program_output(&saver);
+    unsigned long box = 0;
+    wait_until(
+        [&] {
+            box = wait_for_window_of(server, saver.pid, 0);
+            return box != 0 || !still_running(&saver);
+        },
+        10000);
+    ASSERT_NE(box, 0u) << "no box: " << program_output(&saver);
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
     EXPECT_EQ(transient_for(server, box), 0u) << "a full-screen run has no host window to own the box";
@@ -99,7 +105,7 @@ TEST_P(NoPlaceForTheLock, ShowsUnableToInitializeAndEndsWithMinusOneLeavingNothi
     ASSERT_TRUE(still_running(&saver));
     switch (GetParam().kind) {
     case RETURN_KEY:
-        ASSERT_EQ(run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return"), 0);
+        ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
         break;
     case CLOSE_BOX: {
         x_client client;

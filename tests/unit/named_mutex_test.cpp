@@ -347,6 +347,7 @@ TEST_P(RuntimeDirectoryOfAnotherUser, IsNeverUsed)
     make_directory(runtime, 0700, ANOTHER_USER);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::string cache = home_dir + "/.cache";
+    make_directory(cache, 0700, user);
     EXPECT_EQ(in_child_as(user, [&] { return where_made(runtime, cache); }), 0);
 
     ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
