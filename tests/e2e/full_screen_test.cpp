@@ -161,18 +161,8 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     ASSERT_NE(box, 0u) << program_output(&second);
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    window_box where;
-    ASSERT_TRUE(window_geometry(server, box, &where));
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(draw_dialog_text(server, "Unable to Initialize", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    const std::vector<block_place> places = find_block(shot, text.line);
-    ASSERT_EQ(places.size(), 1u) << "the text does not show once";
-    EXPECT_GE(places[0].x, where.x);
-    EXPECT_GE(places[0].y, where.y);
-    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
-    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Initialize", &why)) << why;
 
     // The first saver holds the keyboard, so the answer is sent to the box.
     EXPECT_TRUE(still_running(&second));

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dialog_look.h"
 #include "e2e_support.h"
 #include "x_inspection.h"
 
@@ -81,18 +80,8 @@ TEST_P(NoPlaceForTheLock, ShowsUnableToInitializeAndEndsWithMinusOneLeavingNothi
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
     EXPECT_EQ(transient_for(server, box), 0u) << "a full-screen run has no host window to own the box";
-    window_box where;
-    ASSERT_TRUE(window_geometry(server, box, &where));
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(draw_dialog_text(server, "Unable to Initialize", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    const std::vector<block_place> places = find_block(shot, text.line);
-    ASSERT_EQ(places.size(), 1u) << "the text does not show once";
-    EXPECT_GE(places[0].x, where.x);
-    EXPECT_GE(places[0].y, where.y);
-    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
-    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Initialize", &why)) << why;
 
     // The reason, beside the box's text, for whoever reads the saver's log.
     EXPECT_EQ(program_output(&saver),

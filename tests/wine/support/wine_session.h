@@ -63,6 +63,11 @@ bool wait_for_top_level(const wine_session &session, const std::string &class_na
 // Descendants of `window`, in the listing's order.
 std::vector<win32_window> children_of(const std::vector<win32_window> &windows, unsigned long window);
 
+// Whether the message box shows `text` and one button, OK (then in *ok);
+// false with what is wrong in *why.
+bool message_box_parts(const wine_session &session, const win32_window &box, const std::string &text,
+                       win32_window *ok, std::string *why);
+
 // The X window Wine made for the top-level window with that title, in
 // decimal; "" if none.
 std::string x_window_named(const wine_session &session, const std::string &title);
