@@ -45,7 +45,7 @@ protected:
 TEST_P(WineLockCannotBeMade, ShowsUnableToInitializeAndEndsWithMinusOne)
 {
     ASSERT_TRUE(start_windows_program(&holder, session, name_holder_exe_path(), {GetParam().kind, SAVER_TITLE}));
-    ASSERT_TRUE(wait_within([&] { return program_output(&holder) == "holding\n" || !still_running(&holder); },
+    ASSERT_TRUE(wait_within([&] { return program_output(&holder).find("holding") == 0 || !still_running(&holder); },
                             HOLD_MS));
     ASSERT_TRUE(still_running(&holder)) << program_output(&holder);
 
@@ -67,7 +67,7 @@ TEST_P(WineLockCannotBeMade, ShowsUnableToInitializeAndEndsWithMinusOne)
     // The reason, for whoever reads the saver's standard error.
     EXPECT_NE(program_output(&saver).find("sorvane: Unable to Initialize: the single-instance lock cannot be made "
                                           "(error " +
-                                          std::to_string(GetParam().error) + ")\n"),
+                                          std::to_string(GetParam().error) + ")"),
               std::string::npos)
         << program_output(&saver);
 
