@@ -154,8 +154,8 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     catch_stop_signals();
     HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
     if (saver_lock == NULL) {
-        // No lock can be made at all: the same box as for a lock another
-        // saver holds, and the reason where the platform keeps such words.
+        // No lock can be made at all: the box of a lock another saver
+        // holds, and the reason in the platform's failure report.
         report_lock_failure(UNABLE_TO_INITIALIZE);
         return fail_start(host_window, UNABLE_TO_INITIALIZE);
     }
