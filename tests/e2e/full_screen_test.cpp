@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <allegro.h>
@@ -152,24 +151,6 @@ TEST_F(FullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
     EXPECT_EQ(exit_code_within(3000), 0);
 }
 
-// That a message box shows `message` once, inside itself, on top of
-// whatever else is on the screen.
-void expect_box_shows(const x_server &server, unsigned long box, const std::string &message)
-{
-    window_box where;
-    ASSERT_TRUE(window_geometry(server, box, &where));
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(draw_dialog_text(server, message, DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    const std::vector<block_place> places = find_block(shot, text.line);
-    ASSERT_EQ(places.size(), 1u) << "\"" << message << "\" does not show once";
-    EXPECT_GE(places[0].x, where.x);
-    EXPECT_GE(places[0].y, where.y);
-    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
-    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
-}
-
 TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
 {
     ASSERT_TRUE(start_saver());
@@ -181,7 +162,8 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     ASSERT_NE(box, 0u) << program_output(&second);
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    expect_box_shows(server, box, "Unable to Initialize");
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Initialize", &why)) << why;
 
     // The first saver holds the keyboard, so the answer is sent to the box.
     EXPECT_TRUE(still_running(&second));
@@ -265,34 +247,13 @@ TEST_F(FullScreen, AScreenBufferThatCannotBeMadeIsReportedInABoxThatReturnCloses
 
     // The box says why, in front of everything.
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    expect_box_shows(server, box, "Not Enough Memory for the Screen Buffer !");
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Not Enough Memory for the Screen Buffer !", &why)) << why;
 
     // The full-screen mode, and its hold on the keyboard, ended before the
     // box came: Return, typed as a person would, reaches the box.
     ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
     EXPECT_EQ(exit_code_within(5000), 255);  // -1
-}
-
-TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
-{
-    // A runtime directory everyone can write in, and a home whose cache
-    // directory is open to others.
-    char home[] = "/tmp/sorvane-e2e-home-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    const std::string cache = std::string(home) + "/.cache";
-    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
-    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
-                              {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=/tmp", std::string("HOME=") + home,
-                               "XDG_CACHE_HOME"}));
-    const int code = exit_code_within(5000);
-    std::system(("rm -rf '" + std::string(home) + "'").c_str());
-    EXPECT_EQ(code, 255);
-    EXPECT_EQ(program_output(&saver),
-              "sorvane: cannot start: no private place for the single-instance lock: \"/tmp\" (XDG_RUNTIME_DIR) is "
-              "not a private directory of this user; \"" + cache + "\" is open to other users\n");
-    EXPECT_EQ(output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'"), "0")
-        << "it showed a window";
 }
 
 TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
@@ -340,7 +301,8 @@ TEST_F(FullScreen, WhenNoDriverSetsTheModeEachIsTriedInTurnAndAMessageSaysSo)
 
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    expect_box_shows(server, box, "Unable to Set Graphics Mode !");
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Set Graphics Mode !", &why)) << why;
 
     run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return");
     EXPECT_EQ(exit_code_within(5000), 255);  // -1

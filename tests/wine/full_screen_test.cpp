@@ -178,25 +178,16 @@ TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhi
 
     win32_window box;
     ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box)) << program_output(&second);
-    const std::vector<win32_window> parts = children_of(list_windows(session), box.handle);
-    const win32_window *text = nullptr;
-    const win32_window *ok = nullptr;
-    for (const win32_window &part : parts) {
-        if (part.text == "Unable to Initialize")
-            text = &part;
-        if (part.class_name == "Button")
-            ok = ok == nullptr ? &part : nullptr;  // one button only
-    }
-    ASSERT_NE(text, nullptr) << "no \"Unable to Initialize\" in the message box";
-    ASSERT_NE(ok, nullptr) << "not one button in the message box";
-    EXPECT_EQ(ok->text, "OK");
+    win32_window ok;
+    std::string why;
+    ASSERT_TRUE(message_box_parts(session, box, "Unable to Initialize", &ok, &why)) << why;
     EXPECT_TRUE(still_running(&second));
     EXPECT_TRUE(still_running(&saver));
 
     // The answer: a click on OK, over the first saver's picture. Moving the
     // mouse there ends the first saver too, as any mouse move does.
-    ASSERT_EQ(run_on_display(session.server, "xdotool mousemove " + std::to_string(ok->centre_x()) + " " +
-                                                 std::to_string(ok->centre_y()) + " click 1"),
+    ASSERT_EQ(run_on_display(session.server, "xdotool mousemove " + std::to_string(ok.centre_x()) + " " +
+                                                 std::to_string(ok.centre_y()) + " click 1"),
               0);
     EXPECT_EQ(exit_code_within(&second, END_MS), 255);  // -1
     end_program(&second);
