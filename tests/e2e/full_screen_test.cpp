@@ -272,17 +272,6 @@ TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrIts
     EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
 }
 
-// The saver's requests for a graphics mode, as the build that fails them
-// reports them on standard error.
-std::vector<std::string> graphics_mode_requests(const std::string &output)
-{
-    std::vector<std::string> requests;
-    const std::string mark = "set_gfx_mode ";
-    for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
-        requests.push_back(output.substr(at + mark.size(), output.find('\n', at) - at - mark.size()));
-    return requests;
-}
-
 std::string request(int driver)
 {
     return std::to_string(driver) + " 640 480 0 0";

@@ -10,6 +10,11 @@ std::string saver_scr_path(void)
     return SORVANE_SCR;
 }
 
+std::string saver_without_graphics_modes_scr_path(void)
+{
+    return SORVANE_SCR_WITHOUT_GRAPHICS_MODES;
+}
+
 std::string host_window_exe_path(void)
 {
     return SORVANE_HOST_WINDOW_EXE;

@@ -90,6 +90,9 @@ bool wait_within(Predicate ready, int timeout_ms)
 
 // Paths the build gives the tests.
 std::string saver_scr_path(void);
+// The same saver built with every graphics mode failing (its requests written
+// to standard error, as graphics_mode_requests reads them).
+std::string saver_without_graphics_modes_scr_path(void);
 std::string host_window_exe_path(void);
 std::string window_probe_exe_path(void);
 std::string name_holder_exe_path(void);
