@@ -7,8 +7,10 @@
 # which fails if the frame loop allocates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+# The Windows build first: a build tree configured before names its test
+# copies, which must then be there.
 tools/build-windows.sh
+tools/setup.sh
 
 jobs="$(nproc)"
 
