@@ -1,9 +1,9 @@
 /* Preloaded into the saver by a test: every write to a socket (the X
-   connection) waits 20 ms before it is made, and every write to standard
-   error 200 ms, as on a machine so busy that a thread loses the processor
-   between finding room to write and writing. A server that goes away then
-   most likely does so just before a write of a frame, and the thread that
-   reports the loss stays in the handler while the other one meets it. */
+   connection) waits 20 ms before it is made, as on a machine so busy that a
+   thread loses the processor between finding room to write and writing. A
+   server that goes away then most likely does so just before a write of a
+   frame. Writes to standard error wait 200 ms, so that the thread that
+   reports the loss does not end the process before that write is made. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <sys/stat.h>
