@@ -1,0 +1,180 @@
+// Allegro's own threads as our patches make them sleep: the background thread
+// that polls input, and the timer thread. Each sleeps on a condition with a
+// deadline; stopping the thread must cut that sleep short, and the background
+// thread must sleep until its callbacks are due rather than wake far more
+// often than they are.
+//
+// The static Allegro is linked with its timed waits wrapped
+// (-Wl,--wrap=pthread_cond_timedwait), so that a test can stretch one
+// thread's sleep far beyond anything a stop takes: a stop that does not wake
+// the sleeper then shows as a wait of the whole stretch, on any machine.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <dirent.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "xvfb_server.h"
+
+extern "C" int __real_pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex,
+                                             const struct timespec *deadline);
+
+namespace {
+
+const int STRETCH_S = 20;
+// A stop that wakes the sleeper takes microseconds; one that waits out the
+// stretched sleep takes all of it.
+const long STOP_BOUND_MS = STRETCH_S * 1000 / 10;
+
+std::atomic<pid_t> stretched_thread{0};
+std::atomic<bool> stretched_sleep_begun{false};
+
+}  // namespace
+
+// Every timed wait of Allegro's comes here. The stretched thread's deadline
+// moves STRETCH_S seconds later.
+extern "C" int __wrap_pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex,
+                                             const struct timespec *deadline)
+{
+    if (gettid() != stretched_thread.load())
+        return __real_pthread_cond_timedwait(condition, mutex, deadline);
+    struct timespec later = *deadline;
+    later.tv_sec += STRETCH_S;
+    stretched_sleep_begun = true;
+    return __real_pthread_cond_timedwait(condition, mutex, &later);
+}
+
+namespace {
+
+std::set<pid_t> threads_of_this_process(void)
+{
+    std::set<pid_t> threads;
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return threads;
+    while (const struct dirent *entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            threads.insert(static_cast<pid_t>(std::atoi(entry->d_name)));
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// The one thread started since `before`, or 0.
+pid_t new_thread(const std::set<pid_t> &before)
+{
+    pid_t found = 0;
+    for (const pid_t thread : threads_of_this_process()) {
+        if (before.count(thread) == 0) {
+            if (found != 0)
+                return 0;
+            found = thread;
+        }
+    }
+    return found;
+}
+
+// How many times the thread has gone to sleep of its own accord.
+long voluntary_switches(pid_t thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    }
+    return -1;
+}
+
+// Stretches the thread's sleeps from its next one on, and waits until it is
+// in one.
+bool stretch_sleep_of(pid_t thread)
+{
+    stretched_sleep_begun = false;
+    stretched_thread = thread;
+    for (int waited_ms = 0; waited_ms < 5000; waited_ms += 5) {
+        if (stretched_sleep_begun)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return stretched_sleep_begun;
+}
+
+template <typename Stop>
+long milliseconds_taken(Stop stop)
+{
+    const auto start = std::chrono::steady_clock::now();
+    stop();
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Allegro's X system driver on a private server: it starts the background
+// thread, which is then the process's only thread beside the test's.
+class AllegroThreads : public ::testing::Test {
+protected:
+    xvfb_server server;
+    pid_t background_thread = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(start_xvfb(&server, {"64x64x16"}));
+        setenv("DISPLAY", server.display.c_str(), 1);
+        const std::set<pid_t> before = threads_of_this_process();
+        ASSERT_EQ(allegro_init(), 0) << allegro_error;
+        background_thread = new_thread(before);
+        ASSERT_NE(background_thread, 0);
+    }
+    void TearDown() override
+    {
+        stretched_thread = 0;
+        allegro_exit();
+        stop_xvfb(&server);
+    }
+};
+
+TEST_F(AllegroThreads, RemovingTheTimerWakesTheTimerThreadFromItsSleep)
+{
+    const std::set<pid_t> before = threads_of_this_process();
+    ASSERT_EQ(install_timer(), 0);
+    const pid_t timer_thread = new_thread(before);
+    ASSERT_NE(timer_thread, 0);
+    ASSERT_TRUE(stretch_sleep_of(timer_thread));
+
+    EXPECT_LT(milliseconds_taken(remove_timer), STOP_BOUND_MS);
+}
+
+TEST_F(AllegroThreads, EndingAllegroWakesTheBackgroundThreadFromItsSleep)
+{
+    ASSERT_TRUE(stretch_sleep_of(background_thread));
+
+    EXPECT_LT(milliseconds_taken(allegro_exit), STOP_BOUND_MS);
+}
+
+// The background thread runs its callbacks every 10 ms: about 100 wakes a
+// second. Polling every millisecond, as it once did, is about 1,000.
+TEST_F(AllegroThreads, BackgroundThreadWakesOnlyWhenItsCallbacksAreDue)
+{
+    const int seconds = 3;
+    const long switches_before = voluntary_switches(background_thread);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const long wakes_per_second = (voluntary_switches(background_thread) - switches_before) / seconds;
+    std::printf("background thread: %ld wakes a second\n", wakes_per_second);
+
+    EXPECT_LT(wakes_per_second, 300);
+    EXPECT_GT(wakes_per_second, 30);
+}
+
+}  // namespace
