@@ -1,5 +1,6 @@
 // The program's start-up: stands in for the system in naming the Windows
-// directory, then hands WinMain the arguments after the program's name,
+// directory; runs the rain in a screen-saver host's window when started as
+// a display hack (embedded_arguments.h), else hands WinMain the arguments after the program's name,
 // joined by single blanks, as the Windows start-up code would, and returns
 // its result as the exit code. Our code reports the memory it cannot have
 // where it can go on; anywhere else the run ends here with a message.
@@ -7,11 +8,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include <unistd.h>
 
+#include "../embedded/embedded_run.h"
 #include "../resources/allegro_icon.h"
 #include "windows_directory.h"
 #include "x_display.h"
@@ -45,6 +48,10 @@ int main(int argc, char **argv)
     catch_lost_display();
     try {
         set_default_windows_directory();
+        const embedded_request embedded =
+            read_embedded_request(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+        if (embedded.wanted)
+            return ending_with(run_embedded(embedded));
         std::string command_line;
         for (int index = 1; index < argc; index++) {
             if (index > 1)
