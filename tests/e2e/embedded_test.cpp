@@ -128,9 +128,9 @@ protected:
         stop_x_server(&server);
     }
 
-    void start_server(const std::string &geometry)
+    void start_server(const std::string &geometry, const std::vector<std::string> &options = {})
     {
-        ASSERT_TRUE(start_x_server(&server, geometry));
+        ASSERT_TRUE(start_x_server(&server, geometry, options));
         depth = std::atoi(geometry.substr(geometry.rfind('x') + 1).c_str());
     }
 
@@ -184,11 +184,15 @@ struct size_case {
     int height;
     place where;
     std::string table;
+    std::vector<std::string> server_options = {};
 };
 
 std::ostream &operator<<(std::ostream &out, const size_case &c)
 {
-    return out << c.width << "x" << c.height << " on " << c.geometry << ", " << c.table << " table";
+    out << c.width << "x" << c.height << " on " << c.geometry << ", " << c.table << " table";
+    for (const std::string &option : c.server_options)
+        out << " " << option;
+    return out;
 }
 
 class EmbeddedSize : public Embedded, public ::testing::WithParamInterface<size_case> {};
@@ -196,7 +200,7 @@ class EmbeddedSize : public Embedded, public ::testing::WithParamInterface<size_
 TEST_P(EmbeddedSize, TheWindowShowsTheFrameAtTheLargestWholeScaleOrScaledDown)
 {
     const size_case c = GetParam();
-    start_server(c.geometry);
+    start_server(c.geometry, c.server_options);
     ASSERT_TRUE(open_host(server, c.width, c.height, &host, &host_id));
     start_saver({"-window-id", host_id}, {"SORVANE_FIXED_COLUMNS=" + c.table});
     EXPECT_TRUE(picture_shown(host_id, c.where, c.table));
@@ -212,7 +216,59 @@ INSTANTIATE_TEST_SUITE_P(Windows, EmbeddedSize, ::testing::Values(
     size_case{"1920x1080x16", 1280, 1024, {0, 32, 1280, 960}, "screen"},
     size_case{"1920x1080x16", 800, 600, {80, 60, 640, 480}, "edges"},
     size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "edges"},
-    size_case{"1920x1080x16", 100, 80, {0, 2, 100, 75}, "screen"}));
+    size_case{"1920x1080x16", 100, 80, {0, 2, 100, 75}, "screen"},
+    // Where the server cannot read our memory (no MIT-SHM, as on a remote
+    // display): the same pictures in plain images.
+    size_case{"1920x1080x24", 1920, 1080, {320, 60, 1280, 960}, "edges", {"-extension", "MIT-SHM"}},
+    size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "screen", {"-extension", "MIT-SHM"}}));
+
+struct depth_case {
+    std::string geometry;
+    int window_depth;  // 0: the screen's own visual
+};
+
+std::ostream &operator<<(std::ostream &out, const depth_case &c)
+{
+    return out << "a " << (c.window_depth ? std::to_string(c.window_depth) + "-bit window" : "window") << " on "
+               << c.geometry;
+}
+
+class EmbeddedDepth : public Embedded, public ::testing::WithParamInterface<depth_case> {};
+
+// A colour-mapped visual cannot show every colour of the frame, and an alpha
+// channel must be opaque: the rain shows in its own colours, black around it.
+TEST_P(EmbeddedDepth, ShowsTheRainOnAnyVisual)
+{
+    const depth_case c = GetParam();
+    start_server(c.geometry);
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id, c.window_depth));
+    start_saver({"-window-id", host_id});
+    rgb_image image;
+    rain_census rain;
+    const bool shown = wait_until(
+        [&] {
+            if (!take_screenshot(server, &image, host_id))
+                return false;
+            rain = count_rain(image, 80, 60, 640, 480);
+            return rain.lit > 5000 && rain.off_ramp == 0;
+        },
+        START_MS);
+    ASSERT_TRUE(shown) << rain.lit << " lit pixels, " << rain.off_ramp << " not of the rain; "
+                       << program_output(&saver);
+    // A colour map of 256 cannot hold the pale foot of each column as it is.
+    if (c.geometry.find("x8") == std::string::npos) {
+        EXPECT_GT(rain.brightest, 50);
+    }
+    EXPECT_EQ(count_rain(image, 0, 0, 800, 60).lit + count_rain(image, 0, 540, 800, 60).lit +
+                  count_rain(image, 0, 60, 80, 480).lit + count_rain(image, 720, 60, 80, 480).lit,
+              0)
+        << "the surround is not black";
+}
+
+INSTANTIATE_TEST_SUITE_P(Visuals, EmbeddedDepth, ::testing::Values(
+    depth_case{"1024x768x8", 0},
+    depth_case{"1024x768x15", 0},
+    depth_case{"1024x768x24", 32}));
 
 // How the hosts name the window: %d stands for its id in decimal, %x in hexadecimal.
 struct start_line {

@@ -8,7 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens)
+bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens,
+                const std::vector<std::string> &options)
 {
     int ready_pipe[2];
     if (pipe(ready_pipe) != 0)
@@ -19,6 +20,7 @@ bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens)
                                      "-noreset"};
     for (std::size_t screen = 0; screen < screens.size(); screen++)
         args.insert(args.end(), {"-screen", std::to_string(screen), screens[screen]});
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());

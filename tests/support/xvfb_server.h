@@ -14,8 +14,9 @@ struct xvfb_server {
 };
 
 // Starts Xvfb with the screens given as geometries ("64x64x16"), screen 0
-// first. False if it does not come up.
-bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens);
+// first, and any further options of Xvfb's. False if it does not come up.
+bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens,
+                const std::vector<std::string> &options = {});
 void stop_xvfb(xvfb_server *server);
 
 #endif

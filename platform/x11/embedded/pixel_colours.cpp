@@ -51,9 +51,17 @@ void fill_masked_colours(unsigned long red_mask, unsigned long green_mask, unsig
 #define CUBE_BLUE 4
 #define MAX_MAP_SIZE 256
 
-static int cube_level(int component, int levels)
+// Green, the rain's colour, to the nearest level; red and blue, weaker in
+// every shade of it, to the level below, so that a shade of green never
+// turns into a grey or a blue.
+static int nearest_level(int component, int levels)
 {
     return (component * (levels - 1) + 127) / 255;
+}
+
+static int level_below(int component, int levels)
+{
+    return component * (levels - 1) / 255;
 }
 
 static unsigned long nearest_in_map(const XColor *map, int size, const XColor &wanted)
@@ -100,7 +108,7 @@ static void fill_mapped_colours(Display *display, const XWindowAttributes &windo
         int red, green, blue;
         frame_components(static_cast<std::uint16_t>(pixel), &red, &green, &blue);
         table[pixel] = static_cast<std::uint32_t>(
-            cube[cube_level(red, CUBE_RED)][cube_level(green, CUBE_GREEN)][cube_level(blue, CUBE_BLUE)]);
+            cube[level_below(red, CUBE_RED)][nearest_level(green, CUBE_GREEN)][level_below(blue, CUBE_BLUE)]);
     }
 }
 

@@ -1,7 +1,10 @@
 // Showing the frame in the host's window: scaled to the window's size (see
 // picture_fit.h) in the window's own pixels, black around it. The pixels go
 // through shared memory (MIT-SHM) where the server offers it, else in the
-// requests themselves (a remote display).
+// requests themselves (a remote display). The scaling is ours: letting the
+// server scale (RENDER, a transform with the nearest filter) was measured
+// beside it and cost more of the whole run (X server and us) at 1920x1080
+// and at 3840x2160.
 #ifndef SORVANE_PRESENTATION_H
 #define SORVANE_PRESENTATION_H
 

@@ -52,10 +52,10 @@ static void remove_runtime_directory(std::string *path)
     path->clear();
 }
 
-bool start_x_server(x_server *server, const std::string &geometry)
+bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &options)
 {
     xvfb_server xvfb;
-    if (!start_xvfb(&xvfb, {geometry}))
+    if (!start_xvfb(&xvfb, {geometry}, options))
         return false;
     server->pid = xvfb.pid;
     server->display = xvfb.display;

@@ -17,9 +17,9 @@ struct x_server {
     std::string runtime_dir;  // XDG_RUNTIME_DIR of the programs run on it
 };
 
-// Starts Xvfb with one screen of the given geometry ("640x480x16"). False if
-// it does not come up.
-bool start_x_server(x_server *server, const std::string &geometry);
+// Starts Xvfb with one screen of the given geometry ("640x480x16"), and any
+// further options of Xvfb's. False if it does not come up.
+bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &options = {});
 void stop_x_server(x_server *server);
 
 struct program_run {

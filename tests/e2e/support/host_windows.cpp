@@ -12,9 +12,12 @@ std::string host_window_path(void)
 }
 
 ::testing::AssertionResult open_host(const x_server &server, int width, int height, program_run *host,
-                                     std::string *id)
+                                     std::string *id, int depth)
 {
-    if (!start_program(host, &server, host_window_path(), {std::to_string(width), std::to_string(height)}))
+    std::vector<std::string> args = {std::to_string(width), std::to_string(height)};
+    if (depth != 0)
+        args.push_back(std::to_string(depth));
+    if (!start_program(host, &server, host_window_path(), args))
         return ::testing::AssertionFailure() << "cannot start the host program";
     const bool printed =
         wait_until([&] { return program_output(host).find('\n') != std::string::npos; }, START_MS);

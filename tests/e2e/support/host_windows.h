@@ -12,9 +12,10 @@
 
 std::string host_window_path(void);
 
-// Opens a host window of the given size; `id` receives its decimal id.
+// Opens a host window of the given size (and visual depth, when not 0);
+// `id` receives its decimal id.
 ::testing::AssertionResult open_host(const x_server &server, int width, int height, program_run *host,
-                                     std::string *id);
+                                     std::string *id, int depth = 0);
 
 // Destroys the window, as a host does when it is done with it.
 ::testing::AssertionResult destroy_window(const x_server &server, const std::string &id);
