@@ -43,8 +43,8 @@ std::string read_text(const std::string &path)
     return file_bytes(path);
 }
 
-// The saver processes running on the server: our executable, with that DISPLAY.
-std::vector<pid_t> saver_processes(const x_server &server)
+// The saver processes running on the server: the executable given, with that DISPLAY.
+std::vector<pid_t> saver_processes(const x_server &server, const std::string &saver)
 {
     std::vector<pid_t> pids;
     DIR *proc = opendir("/proc");
@@ -57,7 +57,7 @@ std::vector<pid_t> saver_processes(const x_server &server)
         const std::string base = std::string("/proc/") + entry->d_name;
         char exe[4096];
         const ssize_t length = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
-        if (length <= 0 || std::string(exe, static_cast<std::size_t>(length)) != sorvane_path())
+        if (length <= 0 || std::string(exe, static_cast<std::size_t>(length)) != saver)
             continue;
         // The hosts may add the screen's number (":2.0").
         const std::string environment = read_text(base + "/environ");
@@ -92,6 +92,8 @@ protected:
     program_run host;
     std::string home;
     std::string desktop_id;
+    std::string saver;   // the copy of the saver the host's user runs
+    std::string windir;  // and of its font
 
     static void SetUpTestSuite()
     {
@@ -102,7 +104,7 @@ protected:
     void TearDown() override
     {
         end_program(&host);
-        for (pid_t pid : saver_processes(server))
+        for (pid_t pid : saver_processes(server, saver))
             kill(pid, SIGKILL);
         end_program(&desktop);
         stop_x_server(&server);
@@ -130,8 +132,18 @@ protected:
         char path[] = "/tmp/sorvane-e2e-home-XXXXXX";
         ASSERT_NE(mkdtemp(path), nullptr);
         home = path;
+        // The host's user may not reach the build tree (a clone under
+        // /root): it runs copies in its own HOME.
+        saver = home + "/sorvane";
+        windir = home + "/windir";
+        ASSERT_EQ(run_command("cp " + shell_quoted(sorvane_path()) + " " + shell_quoted(saver) + " && mkdir " +
+                              shell_quoted(windir) + " && cp -L " + shell_quoted(default_windir() + "/mrs2.ttf") +
+                              " " + shell_quoted(windir)),
+                  0);
         if (geteuid() == 0) {
-            ASSERT_EQ(chown(home.c_str(), HOST_USER, HOST_USER), 0);
+            ASSERT_EQ(run_command("chown -R " + std::to_string(HOST_USER) + ":" + std::to_string(HOST_USER) + " " +
+                                  shell_quoted(home)),
+                      0);
         }
     }
 
@@ -147,7 +159,7 @@ protected:
         } else {
             args.assign(command.begin() + 1, command.end());
         }
-        std::vector<std::string> full = {"HOME=" + home, "WINDIR=" + default_windir(), "XSCREENSAVER_WINDOW"};
+        std::vector<std::string> full = {"HOME=" + home, "WINDIR=" + windir, "XSCREENSAVER_WINDOW"};
         full.insert(full.end(), environment.begin(), environment.end());
         ASSERT_TRUE(start_program_in(&host, &server, home, path, args, full));
     }
@@ -196,13 +208,13 @@ protected:
         ::testing::AssertionResult shown = ::testing::AssertionFailure() << "no saver ran";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (static_cast<int>(saver_processes(server).size()) == monitor_count &&
+            if (static_cast<int>(saver_processes(server, saver).size()) == monitor_count &&
                 (shown = rain_on_every_monitor(monitor_count)))
                 break;
             sleep_ms(200);
         }
         EXPECT_TRUE(shown) << program_output(&host);
-        EXPECT_EQ(static_cast<int>(saver_processes(server).size()), monitor_count);
+        EXPECT_EQ(static_cast<int>(saver_processes(server, saver).size()), monitor_count);
     }
 
     // Every saver ends within END_MS of `let_go`; those whose exit codes
@@ -240,7 +252,7 @@ TEST_P(Xscreensaver, ShowsTheRainOnEveryMonitorAndEndsItsSaversWhenDeactivated)
         std::ofstream settings(home + "/.xscreensaver");
         settings << "mode:\tone\nselected:\t0\nlock:\tFalse\nsplash:\tFalse\nfade:\tFalse\nunfade:\tFalse\n"
                     "dpmsEnabled:\tFalse\ntimeout:\t0:30:00\n"
-                 << "programs:\t\"Sorvane\"  " << sorvane_path() << " -root \\n\n";
+                 << "programs:\t\"Sorvane\"  " << saver << " -root \\n\n";
     }
     if (geteuid() == 0) {
         ASSERT_EQ(chown((home + "/.xscreensaver").c_str(), HOST_USER, HOST_USER), 0);
@@ -253,7 +265,7 @@ TEST_P(Xscreensaver, ShowsTheRainOnEveryMonitorAndEndsItsSaversWhenDeactivated)
 
     ASSERT_EQ(run_on_display(server, host_command("xscreensaver-command -activate >/dev/null")), 0);
     expect_rain_on_every_monitor(monitor_count);
-    const std::vector<pid_t> savers = saver_processes(server);
+    const std::vector<pid_t> savers = saver_processes(server, saver);
 
     ASSERT_EQ(run_on_display(server, host_command("xscreensaver-command -deactivate >/dev/null")), 0);
     expect_every_saver_to_end(savers);
@@ -267,9 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Monitors, Xscreensaver, ::testing::Values(1, 2));
 TEST_F(SaverHost, XsecurelockShowsTheRainOnEveryMonitorAndItsEndEndsEverySaver)
 {
     start_desktop(2);
-    start_host({"xsecurelock"}, {"XSECURELOCK_SAVER=" + sorvane_path()});
+    start_host({"xsecurelock"}, {"XSECURELOCK_SAVER=" + saver});
     expect_rain_on_every_monitor(2);
-    const std::vector<pid_t> savers = saver_processes(server);
+    const std::vector<pid_t> savers = saver_processes(server, saver);
     send_signal(&host, SIGTERM);
     expect_every_saver_to_end(savers);
 }
