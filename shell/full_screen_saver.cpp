@@ -73,6 +73,8 @@ static void catch_stop_signals(void)
 #endif
 }
 
+static const char *const UNABLE_TO_INITIALIZE = "Unable to Initialize";
+
 static int fail_start(HWND host_window, const char *message)
 {
     start_failed.store(1);
@@ -152,13 +154,13 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     catch_stop_signals();
     HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
     if (saver_lock == NULL) {
-        // No lock can be made at all: say why rather than suggest that
-        // another saver runs.
-        report_lock_failure();
-        return -1;
+        // No lock can be made at all: the box of a lock another saver
+        // holds, and the reason in the platform's failure report.
+        report_lock_failure(UNABLE_TO_INITIALIZE);
+        return fail_start(host_window, UNABLE_TO_INITIALIZE);
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS)
-        return fail_start(host_window, "Unable to Initialize");
+        return fail_start(host_window, UNABLE_TO_INITIALIZE);
 
     // Allegro's start may put handlers of its own in place of ours, which
     // would end the process without the end steps: hold the stop signals

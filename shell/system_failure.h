@@ -6,8 +6,8 @@
 void report_system_failure(void);
 
 // Why the single-instance lock could not be made at all (there is no
-// private place for it, for instance).
-void report_lock_failure(void);
+// private place for it, for instance), after the message the run shows.
+void report_lock_failure(const char *message);
 
 // Why a run ends early, in one line.
 void report_failure(const char *message);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up and builds Sorvane, then makes the Debian package
-# build/sorvane_<version>_amd64.deb and checks it with lintian.
+# Sets up and builds what the Debian package holds (the program, its font and
+# its manual page; no tests, no benchmarks) in build-package/, makes the package
+# build-package/sorvane_<version>_<architecture>.deb there and checks it with
+# lintian, which must find neither an error nor a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh build-package -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF
 
-(cd build && cpack -G DEB >/dev/null)
-package=$(ls -t build/sorvane_*_amd64.deb | head -n1)
-lintian --fail-on error "$package"
+(cd build-package && cpack -G DEB >/dev/null)
+package=$(ls -t build-package/sorvane_*_"$(dpkg --print-architecture)".deb | head -n1)
+lintian --fail-on error,warning "$package"
 echo "The package: $package"

@@ -19,10 +19,10 @@ void report_failure(const char *message)
     std::fputs(line, stderr);
 }
 
-void report_lock_failure(void)
+void report_lock_failure(const char *message)
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "cannot start: the single-instance lock cannot be made (error %lu)",
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: the single-instance lock cannot be made (error %lu)", message,
                   static_cast<unsigned long>(GetLastError()));
     report_failure(line);
 }

@@ -2,6 +2,8 @@
 // each one reaches and which window owns what it shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -122,13 +124,82 @@ TEST_F(CommandLineRun, ACapitalPStartsThePreviewInTheWindowGiven)
     EXPECT_TRUE(still_running(&run));
 }
 
-TEST_F(CommandLineRun, AHexadecimalHandleIsNoHandle)
+std::string hexadecimal(unsigned long id, const char *format)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, id);
+    return text;
+}
+
+// X programs print window ids in hexadecimal; the preview takes them so.
+TEST_F(CommandLineRun, AHexadecimalIdNamesTheWindowOfThePreview)
+{
+    // A fresh host each time, side by side, so that no notice is left over.
+    for (int index = 0; index < 2; index++) {
+        const unsigned long host = create_host_window(&client, index * 300, 0, 200, 150);
+        ASSERT_NE(host, 0u);
+        const std::vector<std::string> args = index == 0
+                                                  ? std::vector<std::string>{"/p", hexadecimal(host, "0x%lx")}
+                                                  : std::vector<std::string>{"/p:" + hexadecimal(host, "0X%lX")};
+        ASSERT_TRUE(start(&run, args));
+        // Each look takes a screenshot; a run that ended will show nothing.
+        bool shown = false;
+        wait_until(
+            [&] {
+                rgb_image image;
+                shown = take_screenshot(server, &image, std::to_string(host)) &&
+                        count_notice(image, 0, 0, image.width, image.height).red > 0;
+                return shown || !still_running(&run);
+            },
+            5000);
+        EXPECT_TRUE(shown) << args.back() << ": no notice in the window; " << program_output(&run);
+        EXPECT_TRUE(still_running(&run));
+        end_program(&run);
+    }
+}
+
+// WinMain alone reads 0x1A as 0; the start-up hands it 26, no window here.
+TEST_F(CommandLineRun, AHexadecimalHandleOfNoWindowIsNamedInTheMessage)
 {
     ASSERT_TRUE(start(&run, {"/p", "0x1A"}));
     int code = -1000;
     ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
     EXPECT_EQ(code, 255);
-    EXPECT_NE(program_output(&run).find("no host window"), std::string::npos) << program_output(&run);
+    EXPECT_EQ(program_output(&run), "sorvane: the preview's host window 26 does not exist\n");
 }
+
+struct out_of_range_case {
+    std::vector<std::string> args;
+    const char *id;  // as the message names it
+};
+
+void PrintTo(const out_of_range_case &c, std::ostream *out)
+{
+    for (const std::string &arg : c.args)
+        *out << arg << ' ';
+}
+
+class IdOutOfRange : public CommandLineRun, public ::testing::WithParamInterface<out_of_range_case> {
+};
+
+// No window handle holds such an id: the run ends before any mode starts,
+// naming the id as it was given rather than what an int would keep of it.
+TEST_P(IdOutOfRange, EndsTheRunNamingTheIdAsGiven)
+{
+    const std::string windows_before = top_level_windows(server);
+    ASSERT_TRUE(start(&run, GetParam().args));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(program_output(&run), "sorvane: the window id " + std::string(GetParam().id) + " is out of range\n");
+    EXPECT_EQ(top_level_windows(server), windows_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IdOutOfRange,
+                         ::testing::Values(out_of_range_case{{"/p", "99999999999"}, "99999999999"},
+                                           out_of_range_case{{"/p", "2147483648"}, "2147483648"},
+                                           out_of_range_case{{"/s", "-2147483649"}, "-2147483649"},
+                                           out_of_range_case{{"/c:0x100000000"}, "0x100000000"},
+                                           out_of_range_case{{"/a", "0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
 
 }  // namespace

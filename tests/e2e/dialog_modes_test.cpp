@@ -3,14 +3,20 @@
 // error and end with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "dialog_fixture.h"
 
 namespace {
 
-const char *const HOST = "<host>";  // stands for the id of a real window
+// Stand for the id of a real window: in decimal, and in hexadecimal digits
+// in lower and upper case.
+const char *const HOST = "<host>";
+const char *const HEX_HOST = "<hex host>";
+const char *const UPPER_HEX_HOST = "<HEX host>";
 
 struct command_line_case {
     const char *name;
@@ -31,11 +37,19 @@ TEST_P(DialogCommandLine, ReachesItsModeWithItsOwner)
 {
     const unsigned long host = create_host_window(&client, 40, 40, 560, 400);
     ASSERT_NE(host, 0u);
+    char hex[32];
+    char upper_hex[32];
+    std::snprintf(hex, sizeof hex, "%lx", host);
+    std::snprintf(upper_hex, sizeof upper_hex, "%lX", host);
     std::vector<std::string> args = GetParam().args;
     for (std::string &arg : args) {
-        const std::size_t at = arg.find(HOST);
-        if (at != std::string::npos)
-            arg.replace(at, std::string(HOST).size(), std::to_string(host));
+        for (const auto &marker : {std::make_pair(HOST, std::to_string(host)),
+                                   std::make_pair(HEX_HOST, std::string(hex)),
+                                   std::make_pair(UPPER_HEX_HOST, std::string(upper_hex))}) {
+            const std::size_t at = arg.find(marker.first);
+            if (at != std::string::npos)
+                arg.replace(at, std::string(marker.first).size(), marker.second);
+        }
     }
     const unsigned long window = start(args);
     ASSERT_NE(window, 0u) << program_output(&run);
@@ -52,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                       command_line_case{"DashC", {"-c"}, SETTINGS_CAPTION, false},
                       command_line_case{"SlashCColonHost", {"/c:<host>"}, SETTINGS_CAPTION, true},
                       command_line_case{"SlashABlankHost", {"/a", "<host>"}, NOTICE_CAPTION, true},
-                      command_line_case{"SlashCHexHostIsNull", {"/c", "0x1A"}, SETTINGS_CAPTION, false}),
+                      command_line_case{"SlashCHexIdOfNoWindow", {"/c", "0x1A"}, SETTINGS_CAPTION, false},
+                      command_line_case{"SlashCColonHexHost", {"/c:0x<hex host>"}, SETTINGS_CAPTION, true},
+                      command_line_case{"SlashABlankHexHost", {"/a", "0X<HEX host>"}, NOTICE_CAPTION, true}),
     [](const ::testing::TestParamInfo<command_line_case> &case_info) { return std::string(case_info.param.name); });
 
 struct no_display_case {

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <allegro.h>
@@ -162,18 +162,8 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     ASSERT_NE(box, 0u) << program_output(&second);
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    window_box where;
-    ASSERT_TRUE(window_geometry(server, box, &where));
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(draw_dialog_text(server, "Unable to Initialize", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    const std::vector<block_place> places = find_block(shot, text.line);
-    ASSERT_EQ(places.size(), 1u) << "the text does not show once";
-    EXPECT_GE(places[0].x, where.x);
-    EXPECT_GE(places[0].y, where.y);
-    EXPECT_LE(places[0].x + text.line.width, where.x + where.width);
-    EXPECT_LE(places[0].y + text.line.height, where.y + where.height);
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Initialize", &why)) << why;
 
     // The first saver holds the keyboard, so the answer is sent to the box.
     EXPECT_TRUE(still_running(&second));
@@ -247,73 +237,39 @@ TEST_F(FullScreen, ItsWindowCarriesTheSaversIcon)
     EXPECT_GT(pale, 100);
 }
 
-// Closes the message box the program shows, if it shows one, with a key
-// sent to the box itself (the full-screen saver may hold the keyboard).
-void dismiss_message_box(const x_server &server, const program_run &run)
-{
-    const std::string box =
-        output_on_display(server, "xdotool search --pid " + std::to_string(run.pid) + " 2>/dev/null | head -n1");
-    if (!box.empty())
-        run_on_display(server, "xdotool key --window " + box + " Return");
-}
-
-TEST_F(FullScreen, AScreenBufferThatCannotBeMadeEndsTheStartLikeAnyStartFailure)
+TEST_F(FullScreen, AScreenBufferThatCannotBeMadeIsReportedInABoxThatReturnCloses)
 {
     ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
                               {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + FAIL_SCREEN_BUFFER}));
-    int code = -1000;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            dismiss_message_box(server, saver);
-            return wait_for_exit(&saver, 200, &code);
-        },
-        10000))
-        << program_output(&saver);
-    EXPECT_EQ(code, 255);
-}
+    const unsigned long box = wait_for_window_of(server, saver.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&saver);
+    sleep_ms(300);
 
-TEST_F(FullScreen, SaysOnStandardErrorWhenThereIsNoPrivatePlaceForItsLock)
-{
-    // A runtime directory everyone can write in, and a home whose cache
-    // directory is open to others.
-    char home[] = "/tmp/sorvane-e2e-home-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    const std::string cache = std::string(home) + "/.cache";
-    ASSERT_EQ(mkdir(cache.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
-    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
-                              {"WINDIR=" + default_windir(), "XDG_RUNTIME_DIR=/tmp", std::string("HOME=") + home,
-                               "XDG_CACHE_HOME"}));
-    const int code = exit_code_within(5000);
-    std::system(("rm -rf '" + std::string(home) + "'").c_str());
-    EXPECT_EQ(code, 255);
-    EXPECT_EQ(program_output(&saver),
-              "sorvane: cannot start: no private place for the single-instance lock: \"/tmp\" (XDG_RUNTIME_DIR) is "
-              "not a private directory of this user; \"" + cache + "\" is open to other users\n");
-    EXPECT_EQ(output_on_display(server, "xwininfo -root -children | grep -c '^ *0x'"), "0")
-        << "it showed a window";
+    // The box says why, in front of everything.
+    EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Not Enough Memory for the Screen Buffer !", &why)) << why;
+
+    // The full-screen mode, and its hold on the keyboard, ended before the
+    // box came: Return, typed as a person would, reaches the box.
+    ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
+    EXPECT_EQ(exit_code_within(5000), 255);  // -1
 }
 
 TEST_F(FullScreen, AShutdownOfAllegroThatNeverFinishesDoesNotKeepTheProcessOrItsLock)
 {
-    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"},
-                              {"WINDIR=" + default_windir(), std::string("LD_PRELOAD=") + STUCK_SHUTDOWN}));
+    ASSERT_TRUE(start_program(&saver, &server, SORVANE_WITH_STUCK_SHUTDOWN, {"/s"}, {"WINDIR=" + default_windir()}));
     sleep_ms(START_MS);
     ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    const auto key_sent = std::chrono::steady_clock::now();
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(10000), 0);
+    // The shutdown was stuck, so the process ended only when the seconds it
+    // gives the exit handlers had run out.
+    const auto waited = std::chrono::steady_clock::now() - key_sent;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 2500)
+        << "the shutdown did not get stuck";
     EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
-}
-
-// The saver's requests for a graphics mode, as the build that fails them
-// reports them on standard error.
-std::vector<std::string> graphics_mode_requests(const std::string &output)
-{
-    std::vector<std::string> requests;
-    const std::string mark = "set_gfx_mode ";
-    for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
-        requests.push_back(output.substr(at + mark.size(), output.find('\n', at) - at - mark.size()));
-    return requests;
 }
 
 std::string request(int driver)
@@ -334,12 +290,8 @@ TEST_F(FullScreen, WhenNoDriverSetsTheModeEachIsTriedInTurnAndAMessageSaysSo)
 
     sleep_ms(300);
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
-    rgb_image shot;
-    ASSERT_TRUE(take_screenshot(server, &shot));
-    text_line_image text;
-    ASSERT_TRUE(
-        draw_dialog_text(server, "Unable to Set Graphics Mode !", DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &text));
-    EXPECT_EQ(find_block(shot, text.line).size(), 1u) << "the message does not show once";
+    std::string why;
+    EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Set Graphics Mode !", &why)) << why;
 
     run_on_display(server, "xdotool key --window " + std::to_string(box) + " Return");
     EXPECT_EQ(exit_code_within(5000), 255);  // -1

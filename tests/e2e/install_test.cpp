@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,11 +51,51 @@ std::string install_into(const std::string &prefix)
     return run_command(command) == 0 ? prefix : std::string();
 }
 
+// Whether a gzip file says nothing of where and when it was made (gzip -n):
+// no file name in its header, and a modification time of zero, so that the
+// same sources always give the same bytes.
+::testing::AssertionResult compressed_without_name_or_time(const fs::path &file)
+{
+    const std::string bytes = file_bytes(file);
+    if (bytes.size() < 10 || bytes.compare(0, 2, "\x1f\x8b") != 0)
+        return ::testing::AssertionFailure() << file << " is no gzip file";
+    const int FNAME = 0x08;
+    if (bytes[3] & FNAME)
+        return ::testing::AssertionFailure() << file << " names the file it was compressed from";
+    if (bytes.compare(4, 4, std::string(4, '\0')) != 0)
+        return ::testing::AssertionFailure() << file << " holds the time it was compressed";
+    return ::testing::AssertionSuccess();
+}
+
+// The compressed files under a tree.
+std::vector<fs::path> gzip_files_under(const std::string &root)
+{
+    std::vector<fs::path> found;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() == ".gz")
+            found.push_back(entry.path());
+    return found;
+}
+
 // Unpacks the Debian package the test fixture made; the tree, or empty.
 std::string extract_package_into(const std::string &directory)
 {
     const std::string command = "dpkg-deb --extract " + shell_quoted(SORVANE_PACKAGE) + " " + shell_quoted(directory);
     return run_command(command) == 0 ? directory : std::string();
+}
+
+// The same, with the font of the package it depends on beside it in the
+// tree, as installing the package brings it: the package's font is a
+// relative link to it.
+std::string extract_package_with_its_font(const std::string &directory)
+{
+    if (extract_package_into(directory).empty())
+        return std::string();
+    const fs::path dependency_font = directory + SORVANE_RAIN_FONT;
+    std::error_code error;
+    fs::create_directories(dependency_font.parent_path(), error);
+    fs::create_symlink(SORVANE_RAIN_FONT, dependency_font, error);
+    return error ? std::string() : directory;
 }
 
 // One way of getting the program: where its executable ends up, and the data
@@ -89,7 +130,7 @@ protected:
         if (name == "InstalledTree")
             return install_into(make_directory());
         if (name == "DebianPackage")
-            return extract_package_into(make_directory());
+            return extract_package_with_its_font(make_directory());
         return std::string();
     }
 };
@@ -167,6 +208,20 @@ TEST_F(InstalledTree, HoldsTheProgramItsFontAndAManualPageThatRendersCleanly)
     EXPECT_EQ(warnings, "");
 }
 
+TEST_F(InstalledTree, HoldsItsDocumentsAndCompressesWithoutATimestamp)
+{
+    const std::string prefix = install_into(make_directory());
+    ASSERT_FALSE(prefix.empty());
+
+    EXPECT_EQ(file_bytes(prefix + "/share/doc/sorvane/copyright"),
+              file_bytes(SORVANE_SOURCE_DIR "/packaging/debian/copyright"));
+    EXPECT_TRUE(fs::exists(prefix + "/share/doc/sorvane/changelog.gz"));
+    const std::vector<fs::path> compressed = gzip_files_under(prefix);
+    EXPECT_EQ(compressed.size(), 2u);  // the manual page and the change log
+    for (const fs::path &file : compressed)
+        EXPECT_TRUE(compressed_without_name_or_time(file));
+}
+
 using DebianPackage = TemporaryDirectories;
 
 TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
@@ -189,9 +244,15 @@ TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
     EXPECT_EQ(files, expected);
 
     EXPECT_EQ(access((root + "/usr/bin/sorvane").c_str(), X_OK), 0);
+    // A link, relative within /usr, to the system's font once installed.
     const fs::path font = root + "/usr/share/sorvane/mrs2.ttf";
     ASSERT_TRUE(fs::is_symlink(font));
-    EXPECT_EQ(fs::read_symlink(font), fs::path(SORVANE_RAIN_FONT));
+    const fs::path link = fs::read_symlink(font);
+    EXPECT_TRUE(link.is_relative()) << link;
+    EXPECT_EQ((fs::path("/usr/share/sorvane") / link).lexically_normal(), fs::path(SORVANE_RAIN_FONT)) << link;
+
+    for (const fs::path &file : gzip_files_under(root))
+        EXPECT_TRUE(compressed_without_name_or_time(file));
 }
 
 std::string control_field(const std::string &field)
@@ -221,10 +282,10 @@ TEST_F(DebianPackage, ControlFieldsNameItsVersionArchitectureAndDependencies)
     EXPECT_NE(depends.find(", libc6 (>= "), std::string::npos) << depends;
 }
 
-TEST_F(DebianPackage, LintianFindsNoErrors)
+TEST_F(DebianPackage, LintianFindsNoErrorsOrWarnings)
 {
     std::string report;
-    EXPECT_EQ(run_command("lintian --fail-on error " + shell_quoted(SORVANE_PACKAGE) + " 2>/dev/null", &report), 0)
+    EXPECT_EQ(run_command("lintian --fail-on error,warning " + shell_quoted(SORVANE_PACKAGE) + " 2>&1", &report), 0)
         << report;
 }
 

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ShortOfMemory,
     ::testing::Values(
         short_memory_case{"FullScreen", {"/s"}, 255,
-                          "sorvane: cannot start: not enough memory for the single-instance lock\n"},
+                          "sorvane: Unable to Initialize: not enough memory for the single-instance lock\n"
+                          "Sorvane - v0.1 Screensaver: Unable to Initialize\n"},
         short_memory_case{"Settings", {"/c"}, 255, "sorvane: not enough memory\n"},
         short_memory_case{"PasswordNotice", {"/a"}, 0,
                           "Sorvane - v0.1 Screensaver: This Screensaver doesn't implement the Password Stuff !!!!\n"}),

@@ -1,8 +1,9 @@
 // The Windows installer under Wine, in a fresh prefix of the test's own: a
-// silent install puts the saver and its font in place and the installed saver
-// shows the rain; a silent uninstall takes away what the install put there,
-// and nothing else. An installer that is not built (tools/build-windows.sh),
-// or that no Wine here can run, is skipped with the reason.
+// silent install puts the saver and its font in place, with an entry in
+// Programs and Features, and the installed saver shows the rain; a silent
+// uninstall takes away what the installs put there, and nothing else. An
+// installer that is not built (tools/build-windows.sh), or that no Wine here
+// can run, is skipped with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,15 +28,16 @@ const char *const ENTRY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\U
 const char *const INSTALLED_SAVER = "C:\\windows\\system32\\sorvane.scr";
 const char *const UNINSTALLER = "C:\\Program Files\\Sorvane\\uninstall.exe";
 
-// The data of one string value in an entry's listing; empty when missing.
-std::string string_value(const std::string &listing, const std::string &name)
+// The data of one value of that type ("REG_SZ", "REG_DWORD") in an entry's
+// listing; empty when missing.
+std::string registry_value(const std::string &listing, const std::string &name, const std::string &type = "REG_SZ")
 {
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string value_name, type, data;
-        fields >> value_name >> type;
-        if (value_name != name || type != "REG_SZ")
+        std::string value_name, value_type, data;
+        fields >> value_name >> value_type;
+        if (value_name != name || value_type != type)
             continue;
         std::getline(fields >> std::ws, data);
         while (!data.empty() && (data.back() == '\r' || data.back() == ' '))
@@ -43,6 +45,25 @@ std::string string_value(const std::string &listing, const std::string &name)
         return data;
     }
     return std::string();
+}
+
+// A command line as Windows keeps it in the registry, split into the program
+// (quoted when it holds a blank) and its arguments.
+std::vector<std::string> command_words(const std::string &command)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    if (command.rfind('"', 0) == 0) {
+        const std::size_t end = command.find('"', 1);
+        if (end == std::string::npos)
+            return words;
+        words.push_back(command.substr(1, end - 1));
+        at = end + 1;
+    }
+    std::istringstream rest(command.substr(at));
+    for (std::string word; rest >> word;)
+        words.push_back(word);
+    return words;
 }
 
 struct windows_build {
@@ -104,22 +125,27 @@ protected:
         return text;
     }
 
-    // Runs a program of the prefix with no display; its exit code, and what it
-    // printed in `output`.
+    // Runs a program of the prefix with no display, for at most a minute;
+    // its exit code, and what it printed in `output`.
     int wine(const std::vector<std::string> &args, std::string *output = nullptr)
     {
-        std::string command = wine_environment() + " " + shell_quoted(loader);
+        std::string command = wine_environment() + " timeout 60 " + shell_quoted(loader);
         for (const std::string &arg : args)
             command += " " + shell_quoted(arg);
         return run_command(command + " 2>/dev/null </dev/null", output);
     }
 
     // The same, then waits until every process of the prefix has ended: an
-    // uninstaller goes on in a copy of itself after the first one exits.
+    // uninstaller goes on in a copy of itself after the first one exits. One
+    // still running after a minute (waiting for an answer nobody can give,
+    // with no display) is ended, and the run counts as failed.
     int wine_to_the_end(const std::vector<std::string> &args)
     {
         const int code = wine(args);
-        std::system((wine_environment() + " /usr/bin/wineserver -w").c_str());
+        if (std::system((wine_environment() + " timeout 60 /usr/bin/wineserver -w").c_str()) != 0) {
+            std::system((wine_environment() + " /usr/bin/wineserver -k").c_str());
+            return -1;
+        }
         return code;
     }
 
@@ -164,10 +190,18 @@ TEST_P(WindowsInstaller, SilentInstallRunsTheRainAndSilentUninstallRemovesIt)
     EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), bundled_font);
     // Named as the saver's version record names it.
     const std::string listing = entry_listing();
-    EXPECT_EQ(string_value(listing, "DisplayName"), "Sorvane Screensaver") << listing;
-    EXPECT_EQ(string_value(listing, "DisplayVersion"), SORVANE_VERSION);
-    EXPECT_EQ(string_value(listing, "Publisher"), "Sorvane Developers");
-    EXPECT_EQ(string_value(listing, "UninstallString"), std::string("\"") + UNINSTALLER + "\"");
+    EXPECT_EQ(registry_value(listing, "DisplayName"), "Sorvane Screensaver") << listing;
+    EXPECT_EQ(registry_value(listing, "DisplayVersion"), SORVANE_VERSION);
+    EXPECT_EQ(registry_value(listing, "Publisher"), "Sorvane Developers");
+    // Programs and Features runs the uninstall command; tools that must not
+    // be asked anything run the quiet one. The entry shows the saver's icon
+    // and offers neither a change nor a repair.
+    EXPECT_EQ(registry_value(listing, "UninstallString"), std::string("\"") + UNINSTALLER + "\"");
+    EXPECT_EQ(registry_value(listing, "QuietUninstallString"), std::string("\"") + UNINSTALLER + "\" /S");
+    EXPECT_EQ(registry_value(listing, "InstallLocation"), "C:\\Program Files\\Sorvane");
+    EXPECT_EQ(registry_value(listing, "DisplayIcon"), INSTALLED_SAVER);
+    EXPECT_EQ(registry_value(listing, "NoModify", "REG_DWORD"), "0x1");
+    EXPECT_EQ(registry_value(listing, "NoRepair", "REG_DWORD"), "0x1");
 
     const rgb_image image = rain_of_installed_saver();
     const rain_census census = count_rain(image, 0, 0, 640, 480);
@@ -187,6 +221,28 @@ TEST_P(WindowsInstaller, SilentInstallRunsTheRainAndSilentUninstallRemovesIt)
     EXPECT_EQ(entry_listing(), "");
 }
 
+// An install over an earlier one, as an update is: the font the first one
+// put there is still the install's own, and goes with the uninstall, which
+// the entry's quiet command runs without asking anything.
+TEST_P(WindowsInstaller, AReinstallKeepsTheFontItsOwnAndTheQuietUninstallRemovesIt)
+{
+    const std::string bundled_font = file_bytes(build + "/windir/mrs2.ttf");
+    ASSERT_FALSE(bundled_font.empty());
+    ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
+    ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
+    EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), bundled_font);
+
+    const std::vector<std::string> quiet_uninstall =
+        command_words(registry_value(entry_listing(), "QuietUninstallString"));
+    ASSERT_FALSE(quiet_uninstall.empty()) << "no quiet uninstall command";
+    ASSERT_EQ(wine_to_the_end(quiet_uninstall), 0);
+    EXPECT_FALSE(fs::exists(windows_file("system32/sorvane.scr")));
+    EXPECT_FALSE(fs::exists(windows_file("mrs2.ttf"))) << "the uninstall left the font behind";
+    EXPECT_EQ(entry_listing(), "");
+}
+
+// A font of someone else's, there before the first install, stays through an
+// install, an install over it and the uninstall.
 TEST_P(WindowsInstaller, AFontThatWasThereBeforeIsKeptByteForByte)
 {
     ASSERT_EQ(wine_to_the_end({"wineboot", "--init"}), 0);
@@ -198,9 +254,11 @@ TEST_P(WindowsInstaller, AFontThatWasThereBeforeIsKeptByteForByte)
         file << own_font;
     }
 
-    ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
-    EXPECT_TRUE(fs::exists(windows_file("system32/sorvane.scr")));
-    EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), own_font) << "the install replaced the font";
+    for (int install = 1; install <= 2; install++) {
+        ASSERT_EQ(wine_to_the_end({build + "/" + SORVANE_INSTALLER_NAME, "/S"}), 0);
+        EXPECT_TRUE(fs::exists(windows_file("system32/sorvane.scr")));
+        EXPECT_EQ(file_bytes(windows_file("mrs2.ttf")), own_font) << "install " << install << " replaced the font";
+    }
 
     ASSERT_EQ(wine_to_the_end({UNINSTALLER, "/S"}), 0);
     EXPECT_FALSE(fs::exists(windows_file("system32/sorvane.scr")));

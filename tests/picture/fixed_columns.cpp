@@ -6,7 +6,7 @@ namespace {
 
 // One column: where it is, how many glyphs, and the glyphs' place in
 // GLYPH_SET given as a start and a step.
-struct column_spec {
+struct column_layout {
     int x;
     int y;
     int length;
@@ -18,7 +18,7 @@ struct column_spec {
 // whole range a fresh column can start at.
 int screen_column_count(void) { return 640 / 9; }
 
-column_spec screen_column(int index)
+column_layout screen_column(int index)
 {
     const int length = MIN_COLUMN_LENGTH + (index * 13) % 31;
     const int span = 9 * length + 480;
@@ -27,7 +27,7 @@ column_spec screen_column(int index)
 
 // Glyphs cut by every edge and corner, glyph images that overlap, and the
 // shortest and longest columns.
-const column_spec EDGE_COLUMNS[] = {
+const column_layout EDGE_COLUMNS[] = {
     {-2, 100, 12, 0, 1},     // left edge, part of each glyph outside
     {-4, 250, 10, 5, 3},     // left edge, most of each glyph outside
     {635, 60, 15, 10, 7},    // right edge
@@ -50,17 +50,17 @@ const column_spec EDGE_COLUMNS[] = {
     {400, 2000, 10, 0, 1},
 };
 
-void lay_out(const column_spec *specs, int count)
+void lay_out(const column_layout *layouts, int count)
 {
     column_count = count;
     for (int index = 0; index < count; index++) {
         rain_column &column = columns[index];
-        column.x = specs[index].x;
-        column.y = specs[index].y;
-        column.length = specs[index].length;
+        column.x = layouts[index].x;
+        column.y = layouts[index].y;
+        column.length = layouts[index].length;
         column.speed = MIN_COLUMN_SPEED;
         for (int k = 0; k < column.length; k++)
-            column.glyphs[k] = GLYPH_SET[(specs[index].first_glyph + k * specs[index].glyph_step) % 48];
+            column.glyphs[k] = GLYPH_SET[(layouts[index].first_glyph + k * layouts[index].glyph_step) % 48];
     }
 }
 
@@ -68,7 +68,7 @@ void lay_out(const column_spec *specs, int count)
 
 void lay_out_screen_columns(void)
 {
-    column_spec screen_columns[MAX_COLUMNS];
+    column_layout screen_columns[MAX_COLUMNS];
     for (int index = 0; index < screen_column_count(); index++)
         screen_columns[index] = screen_column(index);
     lay_out(screen_columns, screen_column_count());

@@ -4,11 +4,16 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +51,14 @@ bool exists(const std::string &path)
     return lstat(path.c_str(), &info) == 0;
 }
 
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
 std::string host_name(void)
 {
     char host[256] = "";
@@ -54,19 +67,26 @@ std::string host_name(void)
 }
 
 // Runs `body` in a child process (each has its own table of mutexes), as
-// the user, and returns its exit code.
+// `user`, and returns its exit code.
 template <typename Body>
-int in_child(Body body)
+int in_child_as(uid_t user, Body body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(SOME_USER) != 0 || setuid(SOME_USER) != 0))
+        if (user != geteuid() && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
             _exit(99);
         _exit(body());
     }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The same as the user the locks are made for.
+template <typename Body>
+int in_child(Body body)
+{
+    return in_child_as(user_uid(), body);
 }
 
 // 0: created and free before; 1: existed already; 2: no handle.
@@ -187,7 +207,6 @@ int where_made(const std::string &runtime_dir, const std::string &cache_dir)
 struct untrusted_runtime {
     const char *name;
     mode_t mode;
-    bool another_owner;
     bool symlink;
 };
 
@@ -202,10 +221,8 @@ class UntrustedRuntimeDirectory : public NamedMutex, public ::testing::WithParam
 TEST_P(UntrustedRuntimeDirectory, IsPassedOverForTheUsersCache)
 {
     const untrusted_runtime &place = GetParam();
-    if (place.another_owner && geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a directory of another user";
     std::string runtime = test_dir + "/other-runtime";
-    make_directory(runtime, place.mode, place.another_owner ? ANOTHER_USER : user_uid());
+    make_directory(runtime, place.mode, user_uid());
     if (place.symlink) {
         ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
         ASSERT_EQ(symlink(runtime.c_str(), (test_dir + "/link").c_str()), 0);
@@ -218,11 +235,9 @@ TEST_P(UntrustedRuntimeDirectory, IsPassedOverForTheUsersCache)
 
 INSTANTIATE_TEST_SUITE_P(
     Places, UntrustedRuntimeDirectory,
-    ::testing::Values(untrusted_runtime{"WorldWritable", 0777, false, false},
-                      untrusted_runtime{"StickyLikeTmp", 01777, false, false},
-                      untrusted_runtime{"GroupReadable", 0750, false, false},
-                      untrusted_runtime{"AnotherUsers", 0700, true, false},
-                      untrusted_runtime{"ASymlinkToAPrivateDirectory", 0700, false, true}),
+    ::testing::Values(untrusted_runtime{"WorldWritable", 0777, false}, untrusted_runtime{"StickyLikeTmp", 01777, false},
+                      untrusted_runtime{"GroupReadable", 0750, false},
+                      untrusted_runtime{"ASymlinkToAPrivateDirectory", 0700, true}),
     [](const ::testing::TestParamInfo<untrusted_runtime> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(NamedMutex, WithoutARuntimeDirectoryTheLockGoesToTheCacheDirectoryTheUserNames)
@@ -298,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
     Places, NoSafePlace,
     ::testing::Values(
         no_safe_place{"CacheOpenToOthers", 0777, false, 0700, nullptr, "/.cache\" is open to other users"},
+        no_safe_place{"CacheWritableByItsGroup", 0770, false, 0700, nullptr, "/.cache\" is open to other users"},
         no_safe_place{"CacheOfAnotherUser", 0700, true, 0700, nullptr, "/.cache\" is open to other users"},
         no_safe_place{"ReadOnlyHome", 0, false, 0500, nullptr, "cannot make"},
         no_safe_place{"ReadOnlyCache", 0500, false, 0700, nullptr, "cannot make"},
@@ -305,6 +321,129 @@ INSTANTIATE_TEST_SUITE_P(
                       "is not a private directory of this user"},
         no_safe_place{"ASymlinkInItsPlace", 0755, false, 0700, "a symlink", "is not a private directory of this user"}),
     [](const ::testing::TestParamInfo<no_safe_place> &case_info) { return std::string(case_info.param.name); });
+
+// A runtime directory of another user's is never taken for this user's, not
+// even by root, who could write in it: the lock goes to the user's cache;
+// with no cache to use either, the reason names the runtime directory.
+struct runner {
+    const char *name;
+    bool root;  // root, or an ordinary user
+};
+
+void PrintTo(const runner &who, std::ostream *out)
+{
+    *out << who.name;
+}
+
+class RuntimeDirectoryOfAnotherUser : public NamedMutex, public ::testing::WithParamInterface<runner> {
+};
+
+TEST_P(RuntimeDirectoryOfAnotherUser, IsNeverUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a directory of another user and to run as root and as a user";
+    const uid_t user = GetParam().root ? 0 : SOME_USER;
+    const std::string runtime = test_dir + "/other-runtime";
+    make_directory(runtime, 0700, ANOTHER_USER);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const std::string cache = home_dir + "/.cache";
+    make_directory(cache, 0700, user);
+    EXPECT_EQ(in_child_as(user, [&] { return where_made(runtime, cache); }), 0);
+
+    ASSERT_EQ(chmod(cache.c_str(), 0777), 0);
+    const std::string expected = "\"" + runtime + "\" (XDG_RUNTIME_DIR) is not a private directory of this user";
+    EXPECT_EQ(in_child_as(user,
+                          [&] {
+                              if (CreateMutexA(NULL, TRUE, NAME) != NULL || GetLastError() != ERROR_ACCESS_DENIED)
+                                  return 1;
+                              return std::string(lock_place_failure()).find(expected) == 0 ? 0 : 2;
+                          }),
+              0)
+        << "expected the reason to begin with: " << expected;
+    EXPECT_FALSE(exists(runtime + "/" + LOCK_FILE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runners, RuntimeDirectoryOfAnotherUser, ::testing::Values(runner{"Root", true}, runner{"AnotherUser", false}),
+    [](const ::testing::TestParamInfo<runner> &case_info) { return std::string(case_info.param.name); });
+
+// Whether a process holds an flock on the file at `path` (another open of
+// it, even in the same process, cannot take one).
+bool locked(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return taken;
+}
+
+// A lock file that is a symbolic link, as anything of the user's could have
+// left it, is never followed: the file it names is neither made, nor
+// locked, nor changed, and the place counts as one the lock cannot be kept.
+struct linked_lock_file {
+    const char *name;
+    bool in_cache;       // the link stands in our directory in the cache, not in the runtime directory
+    bool target_exists;  // it names a file of the user's, not a file that is not there
+};
+
+void PrintTo(const linked_lock_file &link, std::ostream *out)
+{
+    *out << link.name;
+}
+
+class LinkedLockFile : public NamedMutex, public ::testing::WithParamInterface<linked_lock_file> {
+};
+
+TEST_P(LinkedLockFile, IsNotFollowed)
+{
+    const linked_lock_file &link = GetParam();
+    const std::string elsewhere = test_dir + "/elsewhere";
+    const std::string target = elsewhere + "/target";
+    make_directory(elsewhere, 0700, user_uid());
+    if (link.target_exists) {
+        std::ofstream(target) << "kept\n";
+        ASSERT_EQ(chown(target.c_str(), user_uid(), user_uid()), 0);
+    }
+    const std::string ours = home_dir + "/.cache/sorvane-" + host_name();
+    std::string link_path = runtime_dir + "/" + LOCK_FILE;
+    if (link.in_cache) {
+        unsetenv("XDG_RUNTIME_DIR");
+        make_directory(home_dir + "/.cache", 0700, user_uid());
+        make_directory(ours, 0700, user_uid());
+        link_path = ours + "/" + LOCK_FILE;
+    }
+    ASSERT_EQ(symlink(target.c_str(), link_path.c_str()), 0);
+
+    // In the runtime directory the link turns the lock to the cache; in the
+    // cache there is no place left.
+    const bool in_cache = link.in_cache;
+    EXPECT_EQ(in_child([&] {
+                  const int made = try_create(NAME);
+                  if (locked(target))
+                      return 3;
+                  if (in_cache)
+                      return made == 2 ? 0 : 1;
+                  return made == 0 && locked(ours + "/" + LOCK_FILE) ? 0 : 2;
+              }),
+              0);
+    struct stat info;
+    ASSERT_EQ(lstat(link_path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    if (link.target_exists)
+        EXPECT_EQ(read_file(target), "kept\n");
+    else
+        EXPECT_FALSE(exists(target)) << "the link was followed to make its file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedLockFile,
+    ::testing::Values(linked_lock_file{"InTheRuntimeDirectoryToNothing", false, false},
+                      linked_lock_file{"InTheRuntimeDirectoryToAFile", false, true},
+                      linked_lock_file{"InTheCacheToNothing", true, false},
+                      linked_lock_file{"InTheCacheToAFile", true, true}),
+    [](const ::testing::TestParamInfo<linked_lock_file> &case_info) { return std::string(case_info.param.name); });
 
 TEST_F(NamedMutex, AnEmptyNameGivesNoHandle)
 {

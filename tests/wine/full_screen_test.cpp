@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -54,6 +55,26 @@ protected:
         if (!wait_for_exit(run, timeout_ms, &code))
             ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
         return code;
+    }
+
+    // Waits for the saver's message box; true when it says that and has one
+    // button, OK, given through `ok`.
+    ::testing::AssertionResult wait_for_message_box(const program_run *run, const std::string &message,
+                                                    win32_window *ok)
+    {
+        win32_window box;
+        if (!wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box))
+            return ::testing::AssertionFailure() << "no message box: " << program_output(run);
+        std::string why;
+        if (!message_box_parts(session, box, message, ok, &why))
+            return ::testing::AssertionFailure() << why;
+        return ::testing::AssertionSuccess();
+    }
+
+    bool click(const win32_window &window)
+    {
+        return run_on_display(session.server, "xdotool mousemove " + std::to_string(window.centre_x()) + " " +
+                                                  std::to_string(window.centre_y()) + " click 1") == 0;
     }
 
     // The X window Wine made for the saver's window.
@@ -176,31 +197,45 @@ TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhi
     program_run second;
     ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s"}));
 
-    win32_window box;
-    ASSERT_TRUE(wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box)) << program_output(&second);
-    const std::vector<win32_window> parts = children_of(list_windows(session), box.handle);
-    const win32_window *text = nullptr;
-    const win32_window *ok = nullptr;
-    for (const win32_window &part : parts) {
-        if (part.text == "Unable to Initialize")
-            text = &part;
-        if (part.class_name == "Button")
-            ok = ok == nullptr ? &part : nullptr;  // one button only
-    }
-    ASSERT_NE(text, nullptr) << "no \"Unable to Initialize\" in the message box";
-    ASSERT_NE(ok, nullptr) << "not one button in the message box";
-    EXPECT_EQ(ok->text, "OK");
+    win32_window ok;
+    ASSERT_TRUE(wait_for_message_box(&second, "Unable to Initialize", &ok));
     EXPECT_TRUE(still_running(&second));
     EXPECT_TRUE(still_running(&saver));
 
     // The answer: a click on OK, over the first saver's picture. Moving the
     // mouse there ends the first saver too, as any mouse move does.
-    ASSERT_EQ(run_on_display(session.server, "xdotool mousemove " + std::to_string(ok->centre_x()) + " " +
-                                                 std::to_string(ok->centre_y()) + " click 1"),
-              0);
+    ASSERT_TRUE(click(ok));
     EXPECT_EQ(exit_code_within(&second, END_MS), 255);  // -1
     end_program(&second);
     EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
+}
+
+// Allegro's numbers for its DirectDraw drivers (allegro/platform/alwin.h).
+constexpr int allegro_id(char a, char b, char c, char d)
+{
+    return a << 24 | b << 16 | c << 8 | d;
+}
+const int GFX_DIRECTX_ACCEL = allegro_id('D', 'X', 'A', 'C');
+const int GFX_DIRECTX_SOFT = allegro_id('D', 'X', 'S', 'O');
+const int GFX_DIRECTX_SAFE = allegro_id('D', 'X', 'S', 'A');
+
+std::string request(int driver)
+{
+    return std::to_string(driver) + " 640 480 0 0";
+}
+
+TEST_F(WineFullScreen, WhenNoDriverSetsTheModeEachIsTriedInTurnAndAMessageSaysSo)
+{
+    ASSERT_TRUE(start_windows_program(&saver, session, saver_without_graphics_modes_scr_path(), {"/s"}));
+    win32_window ok;
+    ASSERT_TRUE(wait_for_message_box(&saver, "Unable to Set Graphics Mode !", &ok));
+    // Accelerated first, then unaccelerated, then the safest; nothing else.
+    EXPECT_EQ(graphics_mode_requests(program_output(&saver)),
+              (std::vector<std::string>{request(GFX_DIRECTX_ACCEL), request(GFX_DIRECTX_SOFT),
+                                        request(GFX_DIRECTX_SAFE)}));
+
+    ASSERT_TRUE(click(ok));
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 255);  // -1
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct dialog_template {
 };
 
 // True when `data` holds a whole classic template within `size` bytes;
-// false, with `dialog` left unspecified, for anything short, truncated or in
+// false, with `dialog` holding only what was read before the fault, for anything short, truncated or in
 // the extended form. Never reads past `size`.
 bool parse_dialog_template(const unsigned char *data, std::size_t size, dialog_template *dialog);
 

@@ -1,9 +1,11 @@
 // The program's start-up: stands in for the system in naming the Windows
 // directory; runs the rain in a screen-saver host's window when started as
-// a display hack (embedded_arguments.h), else hands WinMain the arguments after the program's name,
-// joined by single blanks, as the Windows start-up code would, and returns
-// its result as the exit code. Our code reports the memory it cannot have
-// where it can go on; anywhere else the run ends here with a message.
+// a display hack (embedded_arguments.h), else hands WinMain the arguments
+// after the program's name, joined by single blanks, as the Windows start-up
+// code would, with a hexadecimal window id put in decimal, and returns its
+// result as the exit code. An id no window handle can hold ends the run here,
+// named as typed. Our code reports the memory it cannot have where it can go
+// on; anywhere else the run ends here with a message.
 #include <windows.h>
 
 #include <csignal>
@@ -16,6 +18,7 @@
 
 #include "../embedded/embedded_run.h"
 #include "../resources/allegro_icon.h"
+#include "window_id_argument.h"
 #include "windows_directory.h"
 #include "x_display.h"
 
@@ -57,6 +60,11 @@ int main(int argc, char **argv)
             if (index > 1)
                 command_line += ' ';
             command_line += argv[index];
+        }
+        std::string typed_id;
+        if (prepare_window_id(&command_line, &typed_id) == WINDOW_ID_OUT_OF_RANGE) {
+            std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());
+            return ending_with(255);
         }
         return ending_with(WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL));
     } catch (const std::bad_alloc &) {

@@ -17,14 +17,13 @@ void report_failure(const char *message)
     std::fprintf(stderr, "sorvane: %s\n", message);
 }
 
-void report_lock_failure(void)
+void report_lock_failure(const char *message)
 {
-    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
-        report_failure("cannot start: not enough memory for the single-instance lock");
-        return;
-    }
-    std::fprintf(stderr, "sorvane: cannot start: no private place for the single-instance lock: %s\n",
-                 lock_place_failure());
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+        std::fprintf(stderr, "sorvane: %s: not enough memory for the single-instance lock\n", message);
+    else
+        std::fprintf(stderr, "sorvane: %s: no private place for the single-instance lock: %s\n", message,
+                     lock_place_failure());
 }
 
 void report_system_failure(void)

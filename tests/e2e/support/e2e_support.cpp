@@ -188,6 +188,19 @@ std::string program_output(const program_run *run)
     return text.str();
 }
 
+std::vector<std::string> graphics_mode_requests(const std::string &output)
+{
+    std::vector<std::string> requests;
+    const std::string mark = "set_gfx_mode ";
+    for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1)) {
+        std::string request = output.substr(at + mark.size(), output.find('\n', at) - at - mark.size());
+        if (!request.empty() && request.back() == '\r')  // written by a Windows program
+            request.pop_back();
+        requests.push_back(request);
+    }
+    return requests;
+}
+
 // The SigCgt line of /proc/<pid>/status: the signals with a handler, one
 // bit each, signal 1 in the lowest.
 static bool handles_signal(pid_t pid, int signal_number)

@@ -49,6 +49,9 @@ void send_signal(const program_run *run, int signal_number);
 // Kills the program if it still runs, and removes its output file.
 void end_program(program_run *run);
 std::string program_output(const program_run *run);
+// The graphics modes that a saver built with fail_graphics_mode.c asked for,
+// in order, from its output: "<driver> <width> <height> <v_w> <v_h>" each.
+std::vector<std::string> graphics_mode_requests(const std::string &output);
 
 // Waits up to `timeout_ms` until the program handles the signal (has a
 // handler of its own for it); false if it ended or never did.

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "dialog_look.h"
+
 
 namespace {
 
@@ -286,6 +288,30 @@ std::vector<block_place> find_block(const rgb_image &image, const rgb_image &blo
                 places.push_back({x, y});
         }
     return places;
+}
+
+bool message_shows_once_in(const x_server &server, unsigned long window, const std::string &text, std::string *why)
+{
+    window_box where;
+    rgb_image shot;
+    text_line_image drawn;
+    if (!window_geometry(server, window, &where) || !take_screenshot(server, &shot) ||
+        !draw_dialog_text(server, text, DIALOG_FACE_COLOUR, DIALOG_TEXT_COLOUR, &drawn)) {
+        *why = "the window, the screen or the text could not be read";
+        return false;
+    }
+    const std::vector<block_place> places = find_block(shot, drawn.line);
+    if (places.size() != 1) {
+        *why = "\"" + text + "\" shows " + std::to_string(places.size()) + " times on the screen";
+        return false;
+    }
+    const block_place &at = places[0];
+    if (at.x < where.x || at.y < where.y || at.x + drawn.line.width > where.x + where.width ||
+        at.y + drawn.line.height > where.y + where.height) {
+        *why = "\"" + text + "\" shows outside the window";
+        return false;
+    }
+    return true;
 }
 
 // The position and width of a colour component in a pixel, from its mask.

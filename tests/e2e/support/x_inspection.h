@@ -77,4 +77,8 @@ struct block_place {
 };
 std::vector<block_place> find_block(const rgb_image &image, const rgb_image &block);
 
+// Whether a message box's `text`, drawn as the dialogs draw it, shows once on
+// the screen, inside `window`; false with what is wrong in *why.
+bool message_shows_once_in(const x_server &server, unsigned long window, const std::string &text, std::string *why);
+
 #endif

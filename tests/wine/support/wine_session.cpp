@@ -10,6 +10,11 @@ std::string saver_scr_path(void)
     return SORVANE_SCR;
 }
 
+std::string saver_without_graphics_modes_scr_path(void)
+{
+    return SORVANE_SCR_WITHOUT_GRAPHICS_MODES;
+}
+
 std::string host_window_exe_path(void)
 {
     return SORVANE_HOST_WINDOW_EXE;
@@ -18,6 +23,11 @@ std::string host_window_exe_path(void)
 std::string window_probe_exe_path(void)
 {
     return SORVANE_WINDOW_PROBE_EXE;
+}
+
+std::string name_holder_exe_path(void)
+{
+    return SORVANE_NAME_HOLDER_EXE;
 }
 
 std::string linux_resource_file_path(void)
@@ -165,6 +175,24 @@ std::vector<win32_window> children_of(const std::vector<win32_window> &windows, 
             children.push_back(each);
     }
     return children;
+}
+
+bool message_box_parts(const wine_session &session, const win32_window &box, const std::string &text,
+                       win32_window *ok, std::string *why)
+{
+    bool text_found = false;
+    int buttons = 0;
+    for (const win32_window &part : children_of(list_windows(session), box.handle)) {
+        if (part.text == text)
+            text_found = true;
+        if (part.class_name == "Button" && buttons++ == 0)
+            *ok = part;
+    }
+    if (!text_found)
+        *why = "no \"" + text + "\" in the message box";
+    else if (buttons != 1 || ok->text != "OK")
+        *why = "not one button, OK, in the message box";
+    return text_found && buttons == 1 && ok->text == "OK";
 }
 
 std::string x_window_named(const wine_session &session, const std::string &title)

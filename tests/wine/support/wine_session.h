@@ -1,8 +1,9 @@
 // A Wine session of a test's own: a private Xvfb and a copy of the run's
 // Wine prefix (so its own wineserver, named objects and Windows directory),
 // with the Windows programs under test started in it as a person would start
-// them, and the tests' own Win32 programs to host a preview and to look at
-// the session's windows and an executable's resources from inside.
+// them, and the tests' own Win32 programs to host a preview, to look at
+// the session's windows and an executable's resources from inside, and to
+// hold a name in its object namespace.
 #ifndef SORVANE_WINE_SESSION_H
 #define SORVANE_WINE_SESSION_H
 
@@ -62,6 +63,11 @@ bool wait_for_top_level(const wine_session &session, const std::string &class_na
 // Descendants of `window`, in the listing's order.
 std::vector<win32_window> children_of(const std::vector<win32_window> &windows, unsigned long window);
 
+// Whether the message box shows `text` and one button, OK (then in *ok);
+// false with what is wrong in *why.
+bool message_box_parts(const wine_session &session, const win32_window &box, const std::string &text,
+                       win32_window *ok, std::string *why);
+
 // The X window Wine made for the top-level window with that title, in
 // decimal; "" if none.
 std::string x_window_named(const wine_session &session, const std::string &title);
@@ -84,8 +90,12 @@ bool wait_within(Predicate ready, int timeout_ms)
 
 // Paths the build gives the tests.
 std::string saver_scr_path(void);
+// The same saver built with every graphics mode failing (its requests written
+// to standard error, as graphics_mode_requests reads them).
+std::string saver_without_graphics_modes_scr_path(void);
 std::string host_window_exe_path(void);
 std::string window_probe_exe_path(void);
+std::string name_holder_exe_path(void);
 std::string linux_resource_file_path(void);
 
 #endif
