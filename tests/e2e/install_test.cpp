@@ -186,6 +186,18 @@ TEST_F(InstalledTree, HoldsTheProgramItsFontAndAManualPageThatRendersCleanly)
     const fs::path font = prefix + "/share/sorvane/mrs2.ttf";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(font))) << "the font is not a file of its own";
     EXPECT_EQ(file_bytes(font), file_bytes(SORVANE_RAIN_FONT));
+    // xscreensaver's description of the hack, which starts it in its window.
+    const std::string description = file_bytes(prefix + "/share/xscreensaver/config/sorvane.xml");
+    EXPECT_NE(description.find("<screensaver name=\"sorvane\""), std::string::npos) << description;
+    EXPECT_NE(description.find("<command arg=\"-root\"/>"), std::string::npos) << description;
+
+    // Installing writes nothing in the home directory of whoever installs.
+    const std::string home = make_directory();
+    EXPECT_EQ(run_command("HOME=" + shell_quoted(home) + " " + shell_quoted(CMAKE_COMMAND) + " --install " +
+                          shell_quoted(SORVANE_BUILD_DIR) + " --prefix " + shell_quoted(make_directory()) +
+                          " >/dev/null 2>&1"),
+              0);
+    EXPECT_TRUE(fs::is_empty(home));
 
     // man says nothing on standard error when the page has no mistakes.
     const fs::path page = prefix + "/share/man/man6/sorvane.6.gz";
@@ -227,6 +239,7 @@ TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
         "usr/share/doc/sorvane/copyright",
         "usr/share/man/man6/sorvane.6.gz",
         "usr/share/sorvane/mrs2.ttf",
+        "usr/share/xscreensaver/config/sorvane.xml",
     };
     EXPECT_EQ(files, expected);
 

@@ -212,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         exit_claim{"PreviewWithoutDisplay", 1, "There is no X display, for s and p", {"/p", "123"}, false},
         exit_claim{"PreviewOfNoSuchWindow", 255, "the preview cannot (there is no such window", {"/p", "536870911"},
                    true},
-        exit_claim{"WindowIdOutOfRange", 255, "when a window id is out of range", {"/p", "99999999999"}, false}),
+        exit_claim{"WindowIdOutOfRange", 255, "when a window id is out of range", {"/p", "99999999999"}, false},
+        exit_claim{"HostsWindowWithoutDisplay", 1, "and for a run in a screen saver's window", {"-root"}, false},
+        exit_claim{"HostsWindowThatIsNone", 255, "window cannot (there is no such window",
+                   {"-window-id", "536870911"}, true}),
     [](const ::testing::TestParamInfo<exit_claim> &claim) { return std::string(claim.param.name); });
 
 class ManualPageSaver : public ::testing::Test {

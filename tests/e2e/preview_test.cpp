@@ -15,38 +15,12 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
+#include "host_windows.h"
 
 namespace {
 
 const int START_MS = 5000;  // how long a host or the preview may take to show
 const int END_MS = 1000;    // the preview ends within this once its window goes
-
-std::string host_window_path(void)
-{
-    return SORVANE_HOST_WINDOW;
-}
-
-// Opens a host window of the given size; `id` receives its decimal id.
-::testing::AssertionResult open_host(const x_server &server, int width, int height, program_run *host,
-                                     std::string *id)
-{
-    if (!start_program(host, &server, host_window_path(), {std::to_string(width), std::to_string(height)}))
-        return ::testing::AssertionFailure() << "cannot start the host program";
-    const bool printed =
-        wait_until([&] { return program_output(host).find('\n') != std::string::npos; }, START_MS);
-    const std::string output = program_output(host);
-    if (!printed || output.find_first_not_of("0123456789\n") != std::string::npos)
-        return ::testing::AssertionFailure() << "the host did not give its id: " << output;
-    *id = output.substr(0, output.find('\n'));
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult destroy_window(const x_server &server, const std::string &id)
-{
-    if (run_on_display(server, "'" + host_window_path() + "' --destroy " + id) != 0)
-        return ::testing::AssertionFailure() << "cannot destroy window " << id;
-    return ::testing::AssertionSuccess();
-}
 
 // The host's children, as xwininfo lists them: "0x400006 (has no name): ()  200x150+0+0  +0+0".
 std::vector<std::string> child_lines(const x_server &server, const std::string &host_id)

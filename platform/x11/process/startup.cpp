@@ -1,19 +1,22 @@
 // The program's start-up: stands in for the system in naming the Windows
-// directory, then hands WinMain the arguments after the program's name,
-// joined by single blanks, as the Windows start-up code would, with a
-// hexadecimal window id put in decimal, and returns its result as the exit
-// code. An id no window handle can hold ends the run here, named as typed.
-// Our code reports the memory it cannot have where it can go on; anywhere
-// else the run ends here with a message.
+// directory; runs the rain in a screen-saver host's window when started as
+// a display hack (embedded_arguments.h), else hands WinMain the arguments
+// after the program's name, joined by single blanks, as the Windows start-up
+// code would, with a hexadecimal window id put in decimal, and returns its
+// result as the exit code. An id no window handle can hold ends the run here,
+// named as typed. Our code reports the memory it cannot have where it can go
+// on; anywhere else the run ends here with a message.
 #include <windows.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include <unistd.h>
 
+#include "../embedded/embedded_run.h"
 #include "../resources/allegro_icon.h"
 #include "window_id_argument.h"
 #include "windows_directory.h"
@@ -48,6 +51,10 @@ int main(int argc, char **argv)
     catch_lost_display();
     try {
         set_default_windows_directory();
+        const embedded_request embedded =
+            read_embedded_request(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+        if (embedded.wanted)
+            return ending_with(run_embedded(embedded));
         std::string command_line;
         for (int index = 1; index < argc; index++) {
             if (index > 1)

@@ -1,0 +1,138 @@
+#include "embedded_run.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../../../rain/rain_columns.h"
+#include "../../../rain/rain_frame.h"
+#include "../../../shell/system_failure.h"
+#include "frame_clock.h"
+#include "picture_fit.h"
+#include "presentation.h"
+#include "window_watch.h"
+#include "x_display.h"
+
+// The frame is the full-screen run's: 16 bits, red in the top 5 of them.
+static bool make_frame(void)
+{
+    install_allegro(SYSTEM_NONE, &errno, std::atexit);
+    set_color_depth(16);
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+    back_buffer = create_bitmap(PICTURE_WIDTH, PICTURE_HEIGHT);
+    return back_buffer != nullptr;
+}
+
+// The rain lays its columns out across the screen's width, the full-screen
+// mode's 640 pixels; this run sets no mode, so the set-up is shown a screen
+// of the picture's size.
+static void set_up_rain(void)
+{
+    GFX_DRIVER picture_screen{};
+    picture_screen.w = PICTURE_WIDTH;
+    picture_screen.h = PICTURE_HEIGHT;
+    gfx_driver = &picture_screen;
+    rain_setup();
+    gfx_driver = nullptr;
+}
+
+static void end_frame(void)
+{
+    rain_shutdown();
+    destroy_bitmap(back_buffer);
+    back_buffer = nullptr;
+}
+
+static int fail(const char *message)
+{
+    report_failure(message);
+    return -1;
+}
+
+static void describe_window(const embedded_request &request, Window window, char *text, std::size_t size)
+{
+    if (request.root)
+        std::snprintf(text, size, "the root window");
+    else
+        std::snprintf(text, size, "the window 0x%lx (%lu)", window, window);
+}
+
+// Draws until a stop signal comes or the window goes; false when the
+// buffers for a new size cannot be had.
+static bool run_frames(window_watch *watch, x_presentation *presentation)
+{
+    const std::uint16_t *frame_rows[PICTURE_HEIGHT];
+    for (int row = 0; row < PICTURE_HEIGHT; row++)
+        frame_rows[row] = reinterpret_cast<const std::uint16_t *>(back_buffer->line[row]);
+
+    frame_clock clock;
+    start_frame_clock(&clock, ConnectionNumber(watch->display));
+    bool frame_due = true;
+    for (;;) {
+        if (frame_due) {
+            rain_draw();
+            rain_step();
+            present_frame(presentation, frame_rows);
+        }
+        read_window_events(watch);
+        if (stop_signal_came() || watch->gone)
+            return true;
+        if (watch->resized) {
+            if (!size_presentation(presentation, watch->attributes.width, watch->attributes.height))
+                return false;
+            paint_surround(presentation);
+        } else if (watch->exposed) {
+            paint_surround(presentation);
+        }
+        watch->resized = false;
+        watch->exposed = false;
+        frame_due = wait_for_frame(&clock);
+    }
+}
+
+int run_embedded(const embedded_request &request)
+{
+    if (request.problem[0] != 0)
+        return fail(request.problem);
+    if (!catch_embedded_stop_signals())
+        return fail("cannot start: no pipe for the stop signals");
+    Display *display = x_open_display();
+    if (display == nullptr) {
+        report_display_unavailable();
+        return 1;
+    }
+    const Window window = request.root ? DefaultRootWindow(display) : request.window;
+    char message[160];
+    char window_text[64];
+    describe_window(request, window, window_text, sizeof window_text);
+
+    window_watch watch;
+    if (!start_watching(&watch, display, window)) {
+        std::snprintf(message, sizeof message, "cannot start: %s does not exist", window_text);
+        return fail(message);
+    }
+    if (!make_frame())
+        return fail("cannot start: not enough memory for the 640 by 480 frame");
+    set_up_rain();
+
+    x_presentation presentation;
+    open_presentation(&presentation, display, window, watch.attributes);
+    bool shown = size_presentation(&presentation, watch.attributes.width, watch.attributes.height);
+    if (shown) {
+        paint_surround(&presentation);
+        shown = run_frames(&watch, &presentation);
+    }
+    close_presentation(&presentation);
+    end_frame();
+    if (!shown) {
+        std::snprintf(message, sizeof message, "not enough memory to show the rain in %s at %d by %d", window_text,
+                      watch.attributes.width, watch.attributes.height);
+        return fail(message);
+    }
+    return 0;
+}

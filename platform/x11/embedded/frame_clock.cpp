@@ -1,0 +1,91 @@
+#include "frame_clock.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "../../../shell/frame_pacing.h"
+
+#define NANOSECONDS 1000000000L
+#define FRAME_NANOSECONDS (NANOSECONDS / FRAME_RATE)
+
+static std::atomic<bool> stop_requested{false};
+static int signal_pipe[2] = {-1, -1};
+
+extern "C" void on_embedded_stop_signal(int signal_number)
+{
+    (void)signal_number;
+    const int saved_errno = errno;
+    stop_requested.store(true);
+    const char byte = 0;
+    const ssize_t written = write(signal_pipe[1], &byte, 1);
+    (void)written;
+    errno = saved_errno;
+}
+
+bool catch_embedded_stop_signals(void)
+{
+    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = on_embedded_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    return true;
+}
+
+bool stop_signal_came(void)
+{
+    return stop_requested.load();
+}
+
+static long nanoseconds_until(const struct timespec &when)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (when.tv_sec - now.tv_sec) * NANOSECONDS + (when.tv_nsec - now.tv_nsec);
+}
+
+static void advance(struct timespec *when, long nanoseconds)
+{
+    when->tv_nsec += nanoseconds;
+    while (when->tv_nsec >= NANOSECONDS) {
+        when->tv_nsec -= NANOSECONDS;
+        when->tv_sec++;
+    }
+}
+
+void start_frame_clock(frame_clock *clock, int x_connection)
+{
+    clock->x_connection = x_connection;
+    clock_gettime(CLOCK_MONOTONIC, &clock->next_frame);
+    advance(&clock->next_frame, FRAME_NANOSECONDS);
+}
+
+bool wait_for_frame(frame_clock *clock)
+{
+    for (;;) {
+        if (stop_requested.load())
+            return false;
+        const long left = nanoseconds_until(clock->next_frame);
+        if (left <= 0)
+            break;
+        struct pollfd watched[2] = {{signal_pipe[0], POLLIN, 0}, {clock->x_connection, POLLIN, 0}};
+        const struct timespec timeout = {left / NANOSECONDS, left % NANOSECONDS};
+        if (ppoll(watched, 2, &timeout, nullptr) > 0)
+            return false;
+    }
+    // The next frame is one period after this one was due, or after now
+    // when the process has fallen behind.
+    if (nanoseconds_until(clock->next_frame) < -FRAME_NANOSECONDS)
+        clock_gettime(CLOCK_MONOTONIC, &clock->next_frame);
+    advance(&clock->next_frame, FRAME_NANOSECONDS);
+    return true;
+}

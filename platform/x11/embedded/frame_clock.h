@@ -1,0 +1,27 @@
+// The embedded run's pace: FRAME_RATE frames a second, as the full-screen
+// run. Allegro's timer needs the threads of a system driver, and this run
+// starts none, so the wait is a poll on the X connection and on a pipe that
+// the stop signals write to: a window event or a signal ends it at once.
+#ifndef SORVANE_FRAME_CLOCK_H
+#define SORVANE_FRAME_CLOCK_H
+
+#include <ctime>
+
+struct frame_clock {
+    struct timespec next_frame {};
+    int x_connection = -1;
+};
+
+// Catches SIGTERM, SIGINT and SIGHUP from now on; false when the pipe cannot
+// be made.
+bool catch_embedded_stop_signals(void);
+// Whether a stop signal has come.
+bool stop_signal_came(void);
+
+void start_frame_clock(frame_clock *clock, int x_connection);
+// Waits until the next frame is due (true), or until an event arrives on
+// the X connection or a stop signal comes (false). Frames missed while the
+// process could not run are dropped, not caught up.
+bool wait_for_frame(frame_clock *clock);
+
+#endif

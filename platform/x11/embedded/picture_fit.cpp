@@ -1,0 +1,30 @@
+#include "picture_fit.h"
+
+#include <algorithm>
+
+picture_place fit_picture(int window_width, int window_height)
+{
+    picture_place place;
+    if (window_width >= PICTURE_WIDTH && window_height >= PICTURE_HEIGHT) {
+        const int scale = std::min(window_width / PICTURE_WIDTH, window_height / PICTURE_HEIGHT);
+        place.width = PICTURE_WIDTH * scale;
+        place.height = PICTURE_HEIGHT * scale;
+    } else if (window_width * PICTURE_HEIGHT <= window_height * PICTURE_WIDTH) {
+        place.width = window_width;
+        place.height = window_width * PICTURE_HEIGHT / PICTURE_WIDTH;
+    } else {
+        place.height = window_height;
+        place.width = window_height * PICTURE_WIDTH / PICTURE_HEIGHT;
+    }
+    place.width = std::max(place.width, 1);
+    place.height = std::max(place.height, 1);
+    place.left = (window_width - place.width) / 2;
+    place.top = (window_height - place.height) / 2;
+    return place;
+}
+
+int picture_pixel_under(int place_pixel, int place_size, int picture_size)
+{
+    // Centre of the place's pixel, (place_pixel + 1/2), times the ratio of sizes.
+    return static_cast<int>((2LL * place_pixel + 1) * picture_size / (2LL * place_size));
+}

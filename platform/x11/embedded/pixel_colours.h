@@ -1,0 +1,28 @@
+// The window's pixel value for each colour of the frame: the frame holds
+// 16-bit pixels, 5 bits of red, 6 of green and 5 of blue, red highest; the
+// window may have any visual.
+#ifndef SORVANE_PIXEL_COLOURS_H
+#define SORVANE_PIXEL_COLOURS_H
+
+#include <cstdint>
+
+#include <X11/Xlib.h>
+
+#define FRAME_COLOUR_COUNT 65536
+
+// The 8-bit components of a frame pixel (each widened by repeating its top
+// bits, so that black stays 0 and the brightest value becomes 255).
+void frame_components(std::uint16_t pixel, int *red, int *green, int *blue);
+
+// For a visual whose pixels hold the components under these masks (TrueColor,
+// DirectColor): each component's top bits in its mask; the bits no mask
+// covers are set in a 32-bit pixel (an alpha channel, opaque).
+void fill_masked_colours(unsigned long red_mask, unsigned long green_mask, unsigned long blue_mask, int depth,
+                         std::uint32_t *table);
+
+// For any visual of the window: masked visuals as above; visuals with a
+// colour map get a cube of colours allocated in `colormap` (or the nearest
+// colours it holds when it is full). The table has FRAME_COLOUR_COUNT entries.
+void fill_window_colours(Display *display, const XWindowAttributes &window, std::uint32_t *table);
+
+#endif

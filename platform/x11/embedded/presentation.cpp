@@ -1,0 +1,172 @@
+#include "presentation.h"
+
+#include <cstdlib>
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include "pixel_colours.h"
+#include "x_display.h"
+
+static int native_byte_order(void)
+{
+    const std::uint16_t probe = 1;
+    return *reinterpret_cast<const unsigned char *>(&probe) == 1 ? LSBFirst : MSBFirst;
+}
+
+bool open_presentation(x_presentation *presentation, Display *display, Window window,
+                       const XWindowAttributes &attributes)
+{
+    presentation->display = display;
+    presentation->window = window;
+    presentation->attributes = attributes;
+    // Our pixels are written in the machine's order, which the server reads
+    // straight from shared memory only when it is its own.
+    presentation->shared_memory = XShmQueryExtension(display) && ImageByteOrder(display) == native_byte_order();
+    presentation->colours.resize(FRAME_COLOUR_COUNT);
+    fill_window_colours(display, attributes, presentation->colours.data());
+    XGCValues values;
+    values.foreground = presentation->colours[0];
+    values.graphics_exposures = False;
+    presentation->gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
+    return true;
+}
+
+static void free_image(x_presentation *presentation)
+{
+    if (presentation->image == nullptr)
+        return;
+    if (presentation->segment.shmaddr != nullptr) {
+        XShmDetach(presentation->display, &presentation->segment);
+        XSync(presentation->display, False);
+        shmdt(presentation->segment.shmaddr);
+        presentation->segment = XShmSegmentInfo{};
+    }
+    presentation->image->data = nullptr;
+    XDestroyImage(presentation->image);
+    presentation->image = nullptr;
+}
+
+static bool bytes_per_pixel_known(const XImage *image)
+{
+    return image->bits_per_pixel == 8 || image->bits_per_pixel == 16 || image->bits_per_pixel == 24 ||
+           image->bits_per_pixel == 32;
+}
+
+// An image in a shared memory segment that the server has attached; null
+// where that cannot be had, and the caller goes without.
+static XImage *shared_image(x_presentation *presentation, int width, int height)
+{
+    Display *display = presentation->display;
+    XShmSegmentInfo *segment = &presentation->segment;
+    XImage *image = XShmCreateImage(display, presentation->attributes.visual,
+                                    static_cast<unsigned>(presentation->attributes.depth), ZPixmap, nullptr,
+                                    segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr)
+        return nullptr;
+    const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (segment->shmid < 0) {
+        XDestroyImage(image);
+        *segment = XShmSegmentInfo{};
+        return nullptr;
+    }
+    void *address = shmat(segment->shmid, nullptr, 0);
+    if (address == reinterpret_cast<void *>(-1)) {
+        shmctl(segment->shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        *segment = XShmSegmentInfo{};
+        return nullptr;
+    }
+    segment->shmaddr = image->data = static_cast<char *>(address);
+    segment->readOnly = True;
+    begin_x_error_trap();
+    XShmAttach(display, segment);
+    const bool attached = end_x_error_trap() == 0;
+    // Marked for removal now, so that it goes with the process however that ends.
+    shmctl(segment->shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        shmdt(address);
+        image->data = nullptr;
+        XDestroyImage(image);
+        *segment = XShmSegmentInfo{};
+        // A server that cannot reach our memory never will (a remote one).
+        presentation->shared_memory = false;
+        return nullptr;
+    }
+    return image;
+}
+
+static XImage *plain_image(x_presentation *presentation, int width, int height)
+{
+    XImage *image = XCreateImage(presentation->display, presentation->attributes.visual,
+                                 static_cast<unsigned>(presentation->attributes.depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (image == nullptr)
+        return nullptr;
+    image->byte_order = native_byte_order();
+    presentation->pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+    image->data = reinterpret_cast<char *>(presentation->pixels.data());
+    return image;
+}
+
+bool size_presentation(x_presentation *presentation, int window_width, int window_height)
+{
+    free_image(presentation);
+    presentation->window_width = window_width;
+    presentation->window_height = window_height;
+    prepare_scaler(&presentation->scaler, window_width, window_height);
+    const picture_place &place = presentation->scaler.place;
+    if (presentation->shared_memory)
+        presentation->image = shared_image(presentation, place.width, place.height);
+    if (presentation->image == nullptr)
+        presentation->image = plain_image(presentation, place.width, place.height);
+    if (presentation->image != nullptr && !bytes_per_pixel_known(presentation->image))
+        free_image(presentation);
+    return presentation->image != nullptr;
+}
+
+void paint_surround(const x_presentation *presentation)
+{
+    const picture_place &place = presentation->scaler.place;
+    const int right = place.left + place.width;
+    const int bottom = place.top + place.height;
+    XRectangle bands[4] = {
+        {0, 0, static_cast<unsigned short>(presentation->window_width), static_cast<unsigned short>(place.top)},
+        {0, static_cast<short>(bottom), static_cast<unsigned short>(presentation->window_width),
+         static_cast<unsigned short>(presentation->window_height - bottom)},
+        {0, static_cast<short>(place.top), static_cast<unsigned short>(place.left),
+         static_cast<unsigned short>(place.height)},
+        {static_cast<short>(right), static_cast<short>(place.top),
+         static_cast<unsigned short>(presentation->window_width - right), static_cast<unsigned short>(place.height)},
+    };
+    XFillRectangles(presentation->display, presentation->window, presentation->gc, bands, 4);
+}
+
+void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows)
+{
+    XImage *image = presentation->image;
+    const picture_place &place = presentation->scaler.place;
+    scale_frame(presentation->scaler, frame_rows, presentation->colours.data(),
+                reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line, image->bits_per_pixel / 8);
+    if (presentation->segment.shmaddr != nullptr) {
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, place.left,
+                     place.top, static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), False);
+        // The next frame is written into the same memory: the server must
+        // have read this one first.
+        XSync(presentation->display, False);
+    } else {
+        XPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, place.left,
+                  place.top, static_cast<unsigned>(place.width), static_cast<unsigned>(place.height));
+        XFlush(presentation->display);
+    }
+}
+
+void close_presentation(x_presentation *presentation)
+{
+    free_image(presentation);
+    if (presentation->gc != nullptr)
+        XFreeGC(presentation->display, presentation->gc);
+    presentation->gc = nullptr;
+}
