@@ -18,9 +18,12 @@ template <typename Pixel>
 static void scale_row(const std::uint16_t *source, const std::int32_t *source_x, int width,
                       const std::uint32_t *colours, unsigned char *row)
 {
-    Pixel *out = reinterpret_cast<Pixel *>(row);
-    for (int x = 0; x < width; x++)
-        out[x] = static_cast<Pixel>(colours[source[source_x[x]]]);
+    // Rows need not start on a pixel's alignment: each pixel is copied in
+    // (a plain store where they do).
+    for (int x = 0; x < width; x++) {
+        const Pixel pixel = static_cast<Pixel>(colours[source[source_x[x]]]);
+        std::memcpy(row + static_cast<std::size_t>(x) * sizeof(Pixel), &pixel, sizeof(Pixel));
+    }
 }
 
 // Three bytes a pixel, lowest first.
