@@ -31,7 +31,10 @@ scr="$PWD/build-windows/sorvane.scr"
 /usr/lib/wine/wine --version >/dev/null 2>&1 || scr="$PWD/build-windows-x86_64/sorvane.scr"
 cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" -L wine --output-on-failure
+# Wine's DirectInput now and then misses an input on a busy machine (a
+# button held for 200 ms, seen once in many runs): a test that fails is run
+# once more, and fails the suite only when it fails again.
+ctest --test-dir build -j"$jobs" -L wine --output-on-failure --repeat until-pass:2
 
 if ! wait "$sanitize_build"; then
     cat "$sanitize_log"
