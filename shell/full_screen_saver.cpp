@@ -7,6 +7,7 @@
 #include "../rain/rain_columns.h"
 #include "../rain/rain_frame.h"
 #include "frame_pacing.h"
+#include "message_beside_active_window.h"
 #include "saver_modes.h"
 #include "stop_signals.h"
 #include "system_failure.h"
@@ -79,6 +80,15 @@ static int fail_start(HWND host_window, const char *message)
 {
     start_failed.store(1);
     MessageBoxA(host_window, message, SAVER_TITLE, MB_OK);
+    return -1;
+}
+
+// Another saver runs and holds the lock: its window is the active one, and
+// taking the activation from it would end it.
+static int fail_start_beside_running_saver(HWND host_window)
+{
+    start_failed.store(1);
+    show_message_beside_active_window(host_window, UNABLE_TO_INITIALIZE, SAVER_TITLE);
     return -1;
 }
 
@@ -160,7 +170,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         return fail_start(host_window, UNABLE_TO_INITIALIZE);
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS)
-        return fail_start(host_window, UNABLE_TO_INITIALIZE);
+        return fail_start_beside_running_saver(host_window);
 
     // Allegro's start may put handlers of its own in place of ours, which
     // would end the process without the end steps: hold the stop signals

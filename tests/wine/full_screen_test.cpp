@@ -60,7 +60,7 @@ protected:
     // Waits for the saver's message box; true when it says that and has one
     // button, OK, given through `ok`.
     ::testing::AssertionResult wait_for_message_box(const program_run *run, const std::string &message,
-                                                    win32_window *ok)
+                                                    win32_window *ok, win32_window *found_box = nullptr)
     {
         win32_window box;
         if (!wait_for_top_level(session, "#32770", SAVER_TITLE, 20000, &box))
@@ -68,6 +68,8 @@ protected:
         std::string why;
         if (!message_box_parts(session, box, message, ok, &why))
             return ::testing::AssertionFailure() << why;
+        if (found_box != nullptr)
+            *found_box = box;
         return ::testing::AssertionSuccess();
     }
 
@@ -202,12 +204,84 @@ TEST_F(WineFullScreen, ASecondStartSaysUnableToInitializeAndExitsWithMinusOneWhi
     EXPECT_TRUE(still_running(&second));
     EXPECT_TRUE(still_running(&saver));
 
-    // The answer: a click on OK, over the first saver's picture. Moving the
-    // mouse there ends the first saver too, as any mouse move does.
+    // A person answers with a click on OK, over the first saver's picture.
+    // Moving the mouse there ends the first saver, as any mouse move does.
+    // The saver holds the mouse while it runs, so the click may have been
+    // its own alone: then the box takes the next one.
     ASSERT_TRUE(click(ok));
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
+    int code = -1000;
+    if (!wait_for_exit(&second, 2000, &code)) {
+        ASSERT_TRUE(click(ok));
+        code = exit_code_within(&second, END_MS);
+    }
+    EXPECT_EQ(code, 255);  // -1
+}
+
+// Whether the message box's text is drawn: its part of the box shows the
+// box's light face (taken just left of it, in the box's margin) with dark
+// glyphs on it, not the saver's picture.
+::testing::AssertionResult text_drawn(const rgb_image &shot, const win32_window &text)
+{
+    const rgb face = pixel_at(shot, text.x - 2, text.y + text.height / 2);
+    if (face.red + face.green + face.blue < 3 * 150)
+        return ::testing::AssertionFailure() << "no light face beside the text: " << face.red << "," << face.green
+                                             << "," << face.blue;
+    int face_pixels = 0;
+    int glyph_pixels = 0;
+    for (int y = text.y; y < text.y + text.height; y++)
+        for (int x = text.x; x < text.x + text.width; x++) {
+            const rgb colour = pixel_at(shot, x, y);
+            if (colour.red == face.red && colour.green == face.green && colour.blue == face.blue)
+                face_pixels++;
+            else if (colour.red + colour.green + colour.blue < 3 * 100)
+                glyph_pixels++;
+        }
+    if (face_pixels * 2 < text.width * text.height || glyph_pixels < 50)
+        return ::testing::AssertionFailure() << "the text's place holds " << face_pixels << " face and "
+                                             << glyph_pixels << " glyph pixels of " << text.width * text.height;
+    return ::testing::AssertionSuccess();
+}
+
+// The box of a second start must not take the activation from the running
+// saver: that counts as a switch away and ends it. The first saver is looked
+// at well after the box appeared and again well after the box was closed
+// (closed as a program closes it, without moving the mouse); a key then ends
+// it as ever.
+TEST_F(WineFullScreen, ASecondStartsBoxShowsItsTextAndLeavesTheFirstRunning)
+{
+    const int LOOK_AFTER_MS = 5000;
+    ASSERT_TRUE(start_saver(&saver));
+    const std::string window = saver_x_window();
+    ASSERT_FALSE(window.empty());
+    program_run second;
+    ASSERT_TRUE(start_windows_program(&second, session, saver_scr_path(), {"/s"}));
+
+    win32_window ok, box;
+    ASSERT_TRUE(wait_for_message_box(&second, "Unable to Initialize", &ok, &box));
+    sleep_ms(LOOK_AFTER_MS);
+    EXPECT_TRUE(still_running(&saver)) << "the first saver ended while the box was up: " << program_output(&saver);
+    EXPECT_TRUE(still_running(&second));
+    win32_window text;
+    for (const win32_window &part : children_of(list_windows(session), box.handle))
+        if (part.text == "Unable to Initialize")
+            text = part;
+    rgb_image shot;
+    ASSERT_TRUE(take_screenshot(session.server, &shot));
+    EXPECT_TRUE(text_drawn(shot, text));
+
+    int code = -1000;
+    run_windows_program(session, host_window_exe_path(), {"--close", std::to_string(box.handle)}, &code);
+    ASSERT_EQ(code, 0);
     EXPECT_EQ(exit_code_within(&second, END_MS), 255);  // -1
     end_program(&second);
-    EXPECT_EQ(exit_code_within(&saver, END_MS), 0);
+    sleep_ms(LOOK_AFTER_MS);
+    ASSERT_TRUE(still_running(&saver)) << "the first saver ended after the box was closed: "
+                                       << program_output(&saver);
+
+    ASSERT_TRUE(focus_saver(window));
+    ASSERT_EQ(run_on_display(session.server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0) << program_output(&saver);
 }
 
 // Allegro's numbers for its DirectDraw drivers (allegro/platform/alwin.h).
