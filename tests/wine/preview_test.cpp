@@ -86,6 +86,21 @@ protected:
     }
 };
 
+// "No GDI Preview", 14 glyphs of the 8-by-8 font with their top-left corner
+// at left, top: pure red on black, and nothing of the host's blue left
+// uncovered in the width-by-height rectangle at the screen's top-left corner.
+::testing::AssertionResult shows_the_notice(const rgb_image &shot, int width, int height, int left, int top)
+{
+    const notice_census notice = count_notice(shot, 0, 0, width, height);
+    if (notice.other == 0 && notice.left == left && notice.top == top && notice.right <= left + 112 - 1 &&
+        notice.right >= left + 112 - 8 && notice.bottom <= top + 7 && notice.red > 14 * 8)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "red pixels " << notice.red << " at x " << notice.left << "-"
+                                         << notice.right << ", y " << notice.top << "-" << notice.bottom << ", "
+                                         << notice.other << " pixels neither red nor black; expected the notice at x "
+                                         << left << ", y " << top;
+}
+
 struct picture_case {
     const char *name;
     int width;
@@ -135,18 +150,10 @@ TEST_P(WinePreviewPicture, ShowsNoGdiPreviewInRedCentredInAChildWindowThatCovers
         PAINT_MS);
     EXPECT_TRUE(still_running(&preview));
     if (!painted)
-        GTEST_SKIP() << "Wine shows no painting of another process's child window";
+        GTEST_SKIP() << "Wine shows no painting of another process's child window (the desktop host's test "
+                        "checks the painting)";
 
-    // "No GDI Preview", 14 glyphs of the 8-by-8 font: pure red on black, and
-    // nothing of the host's blue left uncovered.
-    const notice_census notice = count_notice(shot, 0, 0, shape.width, shape.height);
-    EXPECT_EQ(notice.other, 0);
-    EXPECT_EQ(notice.left, shape.left);
-    EXPECT_EQ(notice.top, shape.top);
-    EXPECT_LE(notice.right, shape.left + 112 - 1);
-    EXPECT_GE(notice.right, shape.left + 112 - 8);
-    EXPECT_LE(notice.bottom, shape.top + 7);
-    EXPECT_GT(notice.red, 14 * 8);
+    EXPECT_TRUE(shows_the_notice(shot, shape.width, shape.height, shape.left, shape.top));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,6 +164,41 @@ INSTANTIATE_TEST_SUITE_P(
                       picture_case{"ColonBeforeTheHandle", 200, 150, true, false, 44, 75},
                       picture_case{"WithoutTheFontFile", 200, 150, false, true, 44, 75}),
     [](const ::testing::TestParamInfo<picture_case> &test) { return std::string(test.param.name); });
+
+// Wine 8 paints no child window of another process's window (above), but a
+// child of the desktop window is one of the desktop's own windows: given the
+// desktop as its host, the preview stands as a window of its own that covers
+// the screen, and its painting can be seen. The tests' host window (blue,
+// behind it) keeps the session, and so its desktop window's number, alive.
+TEST_F(WinePreview, PaintsNoGdiPreviewInRedOnBlackOverTheWholeDesktopItIsGiven)
+{
+    ASSERT_TRUE(open_host(640, 480));
+    int code = -1000;
+    std::string desktop = run_windows_program(session, window_probe_exe_path(), {"desktop"}, &code);
+    desktop = desktop.substr(0, desktop.find_first_of("\r\n"));
+    ASSERT_EQ(code, 0);
+    ASSERT_FALSE(desktop.empty());
+    ASSERT_NE(desktop, host_id);
+    ASSERT_TRUE(start_preview({"/p", desktop}));
+
+    win32_window window;
+    ASSERT_TRUE(wait_for_top_level(session, "sspreview", "", START_MS, &window)) << program_output(&preview);
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 480);
+
+    rgb_image shot;
+    wait_within([&] { return take_screenshot(session.server, &shot) && count_notice(shot, 0, 0, 640, 480).other == 0; },
+                PAINT_MS);
+    EXPECT_TRUE(shows_the_notice(shot, 640, 480, 264, 240));
+    EXPECT_TRUE(still_running(&preview));
+
+    run_windows_program(session, host_window_exe_path(), {"--close", std::to_string(window.handle)}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(exit_code_within(&preview, END_MS), 0) << program_output(&preview);
+    EXPECT_TRUE(still_running(&host));
+}
 
 enum ending_kind { HOST_DESTROYS_ITS_WINDOW, PREVIEW_WINDOW_CLOSED };
 

@@ -6,6 +6,8 @@
 //     child HWND PARENT X Y WIDTH HEIGHT ID STYLE CLASS<tab>TEXT  (each descendant)
 //   window_probe foreground
 //     foreground HWND CLASS<tab>TEXT                            (0 and nothing when none)
+//   window_probe desktop
+//     HWND                                                      (the desktop window, GetDesktopWindow)
 //   window_probe resources FILE
 //     resource TYPE NAME LANGUAGE SIZE HEX                     (#N for a number)
 //   window_probe string FILE NUMBER
@@ -121,6 +123,10 @@ int main(int argc, char **argv)
         std::printf("foreground %lu %s\t%s\n", handle_number(window), class_name, one_line(text).c_str());
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "desktop") == 0) {
+        std::printf("%lu\n", handle_number(GetDesktopWindow()));
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "resources") == 0) {
         HMODULE module = load_as_data(argv[2]);
         if (module == NULL)
@@ -138,6 +144,6 @@ int main(int argc, char **argv)
         std::printf("%s\n", text);
         return 0;
     }
-    std::fprintf(stderr, "usage: window_probe windows | foreground | resources FILE | string FILE NUMBER\n");
+    std::fprintf(stderr, "usage: window_probe windows | foreground | desktop | resources FILE | string FILE NUMBER\n");
     return 2;
 }
