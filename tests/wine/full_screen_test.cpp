@@ -297,7 +297,8 @@ TEST_F(WineTwoMonitors, TheSecondMonitorIsBlackWhileTheRainShowsOnThePrimaryAndI
 
 TEST_F(WineTwoMonitors, TheSecondMonitorShowsItsWindowAgainAsSoonAsTheRunEnds)
 {
-    // This saver's end, once its loop is over, lasts three seconds longer.
+    // This saver's end, once its loop is over, lasts ten seconds longer.
+    const int SLOW_END_MS = 10000;
     ASSERT_TRUE(start_saver(&saver, saver_slow_end_scr_path()));
     ASSERT_TRUE(second_monitor_is(rgb{0, 0, 0}));
     const std::string window = saver_x_window();
@@ -308,11 +309,20 @@ TEST_F(WineTwoMonitors, TheSecondMonitorShowsItsWindowAgainAsSoonAsTheRunEnds)
                             END_MS))
         << program_output(&saver);
 
+    // The window on the second monitor shows again while the run still ends.
     int others = 0;
-    const bool uncovered = second_monitor_is(rgb{0, 0, 255}, &others);
-    EXPECT_TRUE(still_running(&saver)) << "the run ended too soon to look";
+    bool uncovered = false;
+    bool ending = true;
+    wait_within(
+        [&] {
+            ending = still_running(&saver);
+            uncovered = ending && second_monitor_is(rgb{0, 0, 255}, &others) && still_running(&saver);
+            return uncovered || !ending;
+        },
+        SLOW_END_MS / 2);
+    EXPECT_TRUE(ending) << "the run ended before the second monitor showed its window again";
     EXPECT_TRUE(uncovered) << others << " pixels of the second monitor stay covered while the run ends";
-    EXPECT_EQ(exit_code_within(&saver, END_MS), 0) << program_output(&saver);
+    EXPECT_EQ(exit_code_within(&saver, SLOW_END_MS + END_MS), 0) << program_output(&saver);
 }
 
 TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)

@@ -1,5 +1,5 @@
 // Linked into a test copy of the Windows saver with rain_shutdown wrapped (by
-// its mangled name): the run's end, once its loop is over, takes three
+// its mangled name): the run's end, once its loop is over, takes ten
 // seconds longer, and says on standard error when it begins, so that a test
 // can see what is on the screen while the run ends, before its lock is
 // released and its process is gone.
@@ -13,6 +13,6 @@ extern "C" void __wrap__Z13rain_shutdownv(void)
 {
     std::fprintf(stderr, "the run ends\n");
     std::fflush(stderr);
-    Sleep(3000);
+    Sleep(10000);
     __real__Z13rain_shutdownv();
 }

@@ -110,7 +110,7 @@ std::string saver_scr_path(void);
 // The same saver built with every graphics mode failing (its requests written
 // to standard error, as graphics_mode_requests reads them).
 std::string saver_without_graphics_modes_scr_path(void);
-// The same saver with an end three seconds slower, which says on standard
+// The same saver with an end ten seconds slower, which says on standard
 // error ("the run ends") when its steps after the loop begin.
 std::string saver_slow_end_scr_path(void);
 std::string host_window_exe_path(void);
