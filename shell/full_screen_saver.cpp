@@ -8,6 +8,7 @@
 #include "../rain/rain_frame.h"
 #include "frame_pacing.h"
 #include "message_beside_active_window.h"
+#include "monitor_covers.h"
 #include "saver_modes.h"
 #include "stop_signals.h"
 #include "system_failure.h"
@@ -158,7 +159,6 @@ static bool saver_still_wanted(int start_x, int start_y)
 
 int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
 {
-    (void)instance;
     (void)previous_instance;
 
     catch_stop_signals();
@@ -204,6 +204,9 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     }
 
     rain_setup();
+    // Made once the start can no longer fail, so that no failure's message
+    // has to share the screen with them.
+    cover_other_monitors(instance);
     start_frame_pacing();
 
     mouse_callback = on_mouse_event;
@@ -216,9 +219,12 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         rain_draw();
         rain_step();
         blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        handle_cover_messages();
         wait_for_next_frame();
     }
 
+    // The other monitors show their desktop again as soon as the run ends.
+    remove_monitor_covers();
     mouse_callback = NULL;
     keyboard_callback = NULL;
     stop_frame_pacing();

@@ -14,6 +14,7 @@
 
 #include "dialog_look.h"
 #include "e2e_support.h"
+#include "host_windows.h"
 #include "x_inspection.h"
 
 namespace {
@@ -308,28 +309,83 @@ TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)
     end_program(&saver);
 }
 
-class FullScreenOnALargerScreen : public FullScreen {
-protected:
-    void SetUp() override { ASSERT_TRUE(start_x_server(&server, "1024x768x24")); }
+// Screens larger than the picture, one monitor or RandR monitors side by
+// side, under a blue desktop window of the whole screen.
+struct wider_screen {
+    const char *name;
+    int width;
+    int height;
+    int depth;
+    int monitors;
 };
 
-TEST_F(FullScreenOnALargerScreen, ShowsTheRainCentredOnABlackScreen)
+void PrintTo(const wider_screen &screen, std::ostream *out)
 {
+    *out << screen.name;
+}
+
+bool all_blue(const rgb_image &image)
+{
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            const rgb colour = pixel_at(image, x, y);
+            if (colour.red != 0 || colour.green != 0 || colour.blue != 255)
+                return false;
+        }
+    return true;
+}
+
+class FullScreenOnAWiderScreen : public FullScreen, public ::testing::WithParamInterface<wider_screen> {
+protected:
+    program_run desktop;
+
+    void SetUp() override
+    {
+        const wider_screen &screen = GetParam();
+        ASSERT_TRUE(start_x_server(&server, std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                                                "x" + std::to_string(screen.depth)));
+        if (screen.monitors > 1) {
+            ASSERT_TRUE(split_into_monitors(server, screen.monitors, screen.width / screen.monitors, screen.height));
+        }
+        std::string id;
+        ASSERT_TRUE(open_host(server, screen.width, screen.height, &desktop, &id));
+    }
+    void TearDown() override
+    {
+        end_program(&desktop);
+        FullScreen::TearDown();
+    }
+};
+
+TEST_P(FullScreenOnAWiderScreen, ShowsTheRainCentredOnAScreenBlackEverywhereElseAndGivesItBackAtTheEnd)
+{
+    const wider_screen &screen = GetParam();
     ASSERT_TRUE(start_saver());
     rgb_image image;
     ASSERT_TRUE(take_screenshot(server, &image));
-    ASSERT_EQ(image.width, 1024);
-    // The 640 by 480 picture is centred; around it the screen is black.
-    const rain_census inside = count_rain(image, 192, 144, 640, 480);
+    ASSERT_EQ(image.width, screen.width);
+    // The 640 by 480 picture is centred on the whole X screen, across the
+    // monitors; all around it, on every monitor, the screen is black.
+    const int left = (screen.width - 640) / 2;
+    const int top = (screen.height - 480) / 2;
+    const rain_census inside = count_rain(image, left, top, 640, 480);
     EXPECT_GT(inside.lit, 5000);
     EXPECT_EQ(inside.off_ramp, 0);
     EXPECT_GT(inside.brightest, 50);
-    EXPECT_EQ(count_rain(image, 0, 0, 1024, 144).lit, 0);
-    EXPECT_EQ(count_rain(image, 0, 624, 1024, 144).lit, 0);
-    EXPECT_EQ(count_rain(image, 0, 144, 192, 480).lit, 0);
-    EXPECT_EQ(count_rain(image, 832, 144, 192, 480).lit, 0);
+    EXPECT_EQ(count_rain(image, 0, 0, screen.width, top).lit, 0);
+    EXPECT_EQ(count_rain(image, 0, top + 480, screen.width, screen.height - top - 480).lit, 0);
+    EXPECT_EQ(count_rain(image, 0, top, left, 480).lit, 0);
+    EXPECT_EQ(count_rain(image, left + 640, top, screen.width - left - 640, 480).lit, 0);
+
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(3000), 0);
+    // The desktop shows again, everywhere.
+    EXPECT_TRUE(wait_until([&] { return take_screenshot(server, &image) && all_blue(image); }, 3000));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FullScreenOnAWiderScreen,
+    ::testing::Values(wider_screen{"OneMonitor", 1024, 768, 24, 1}, wider_screen{"TwoMonitors", 1280, 480, 16, 2}),
+    [](const ::testing::TestParamInfo<wider_screen> &case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

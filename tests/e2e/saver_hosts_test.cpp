@@ -121,12 +121,7 @@ protected:
     {
         ASSERT_TRUE(start_x_server(&server, std::to_string(1920 * monitor_count) + "x1080x24"));
         if (monitor_count > 1) {
-            // The first monitor takes the screen's output, so that no monitor encloses the others.
-            std::string command = "xrandr --setmonitor m0 1920/508x1080/286+0+0 screen";
-            for (int index = 1; index < monitor_count; index++)
-                command += " && xrandr --setmonitor m" + std::to_string(index) + " 1920/508x1080/286+" +
-                           std::to_string(1920 * index) + "+0 none";
-            ASSERT_EQ(run_on_display(server, command + " >/dev/null"), 0);
+            ASSERT_TRUE(split_into_monitors(server, monitor_count, 1920, 1080));
         }
         ASSERT_TRUE(open_host(server, 1920 * monitor_count, 1080, &desktop, &desktop_id));
         char path[] = "/tmp/sorvane-e2e-home-XXXXXX";

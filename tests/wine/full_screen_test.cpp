@@ -1,5 +1,6 @@
 // The Windows saver full screen (sorvane.scr /s) under Wine on a private
-// Xvfb of 640x480x16, watched in screenshots and ended as a person would.
+// Xvfb of 640x480x16, or of two such monitors side by side, watched in
+// screenshots and ended as a person would.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -22,17 +23,38 @@ protected:
     wine_session session;
     program_run saver;
 
-    void SetUp() override { ASSERT_TRUE(start_wine_session(&session)); }
+    void SetUp() override { start_session(1); }
+
+    // One monitor of 640x480, or that many side by side, the first the
+    // primary, as Wine must report them.
+    void start_session(int monitors)
+    {
+        if (monitors == 1) {
+            ASSERT_TRUE(start_wine_session(&session));
+            return;
+        }
+        ASSERT_TRUE(start_wine_session_on_monitors(&session, "640x480x16", monitors));
+        const std::vector<win32_monitor> found = list_monitors(session);
+        ASSERT_EQ(static_cast<int>(found.size()), monitors) << "Wine does not see the monitors";
+        for (int index = 0; index < monitors; index++) {
+            const win32_monitor &monitor = found[static_cast<std::size_t>(index)];
+            EXPECT_EQ(monitor.left, 640 * index);
+            EXPECT_EQ(monitor.top, 0);
+            EXPECT_EQ(monitor.right, 640 * (index + 1));
+            EXPECT_EQ(monitor.bottom, 480);
+            EXPECT_EQ(monitor.primary, index == 0);
+        }
+    }
     void TearDown() override
     {
         end_program(&saver);
         stop_wine_session(&session);
     }
 
-    // Starts the saver and waits for its first frames on the screen.
-    ::testing::AssertionResult start_saver(program_run *run)
+    // Starts the saver and waits for its first frames on the (primary) screen.
+    ::testing::AssertionResult start_saver(program_run *run, const std::string &scr = saver_scr_path())
     {
-        if (!start_windows_program(run, session, saver_scr_path(), {"/s"}))
+        if (!start_windows_program(run, session, scr, {"/s"}))
             return ::testing::AssertionFailure() << "cannot start the saver";
         rgb_image shot;
         const bool shown = wait_within(
@@ -144,6 +166,7 @@ struct ending {
     const char *name;
     bool focus_first;     // the input goes to the focused window
     const char *command;  // run on the display
+    int monitors = 1;     // of 640x480 side by side; the saver's picture is on the first
 };
 
 void PrintTo(const ending &way, std::ostream *out)
@@ -152,11 +175,32 @@ void PrintTo(const ending &way, std::ostream *out)
 }
 
 class WineEndsOn : public WineFullScreen, public ::testing::WithParamInterface<ending> {
+protected:
+    void SetUp() override { start_session(GetParam().monitors); }
 };
+
+// The covers of the monitors besides the primary, as Wine lists them.
+std::vector<win32_window> monitor_covers(const wine_session &session)
+{
+    std::vector<win32_window> covers;
+    for (const win32_window &window : list_windows(session))
+        if (window.top_level && window.class_name == "sscover")
+            covers.push_back(window);
+    return covers;
+}
 
 TEST_P(WineEndsOn, EndsWithExitCodeZero)
 {
     ASSERT_TRUE(start_saver(&saver));
+    // Every monitor but the primary has its cover; one monitor has none.
+    const std::vector<win32_window> covers = monitor_covers(session);
+    ASSERT_EQ(static_cast<int>(covers.size()), GetParam().monitors - 1);
+    for (std::size_t index = 0; index < covers.size(); index++) {
+        EXPECT_EQ(covers[index].x, 640 * static_cast<int>(index + 1));
+        EXPECT_EQ(covers[index].y, 0);
+        EXPECT_EQ(covers[index].width, 640);
+        EXPECT_EQ(covers[index].height, 480);
+    }
     const std::string window = saver_x_window();
     ASSERT_FALSE(window.empty());
     if (GetParam().focus_first) {
@@ -175,6 +219,113 @@ INSTANTIATE_TEST_SUITE_P(
                       ending{"SwitchAway", true,
                              "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')"}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
+
+// The same endings with a second monitor, which a cover keeps black: the
+// cover takes neither the keyboard nor the mouse from the saver.
+INSTANTIATE_TEST_SUITE_P(
+    EndingsOnTwoMonitors, WineEndsOn,
+    ::testing::Values(ending{"Key", true, "xdotool key a", 2},
+                      ending{"MouseMoveAcross", false, "xdotool mousemove_relative 5 0", 2},
+                      ending{"MouseMoveOntoTheSecondMonitor", false, "xdotool mousemove 960 240", 2},
+                      ending{"MouseButton", true, "xdotool mousedown 1 sleep 0.2 mouseup 1", 2},
+                      ending{"SwitchAway", true,
+                             "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')", 2}),
+    [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
+
+// Two monitors of 640x480 side by side, a blue window of a program on the
+// second: what a person would have left there.
+class WineTwoMonitors : public WineFullScreen {
+protected:
+    program_run desktop;
+
+    void SetUp() override
+    {
+        start_session(2);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(start_windows_program(&desktop, session, host_window_exe_path(), {"640", "480", "640", "0"}));
+        ASSERT_TRUE(wait_within([&] { return second_monitor_is(rgb{0, 0, 255}); }, START_MS))
+            << "the window on the second monitor never showed";
+    }
+    void TearDown() override
+    {
+        end_program(&desktop);
+        WineFullScreen::TearDown();
+    }
+
+    // Whether every pixel of the second monitor has that colour; how many do
+    // not, in *others.
+    bool second_monitor_is(rgb colour, int *others = nullptr)
+    {
+        rgb_image image;
+        if (!take_screenshot(session.server, &image) || image.width != 1280)
+            return false;
+        int wrong = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 640; x < 1280; x++) {
+                const rgb pixel = pixel_at(image, x, y);
+                if (pixel.red != colour.red || pixel.green != colour.green || pixel.blue != colour.blue)
+                    wrong++;
+            }
+        if (others != nullptr)
+            *others = wrong;
+        return wrong == 0;
+    }
+};
+
+TEST_F(WineTwoMonitors, TheSecondMonitorIsBlackWhileTheRainShowsOnThePrimaryAndItsWindowIsBackAfterAKey)
+{
+    ASSERT_TRUE(start_saver(&saver));
+    rgb_image image;
+    ASSERT_TRUE(take_screenshot(session.server, &image));
+    const rain_census rain = count_rain(image, 0, 0, 640, 480);
+    EXPECT_GT(rain.lit, 5000) << "the primary monitor is nearly black";
+    EXPECT_EQ(rain.off_ramp, 0);
+    int lit = 0;
+    EXPECT_TRUE(second_monitor_is(rgb{0, 0, 0}, &lit)) << lit << " pixels of the second monitor are not black";
+    // The saver's window keeps the activation, and the run goes on.
+    EXPECT_EQ(foreground_text(session), SAVER_TITLE);
+    sleep_ms(2000);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+
+    const std::string window = saver_x_window();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(focus_saver(window));
+    ASSERT_EQ(run_on_display(session.server, "xdotool key a"), 0);
+    EXPECT_EQ(exit_code_within(&saver, END_MS), 0) << program_output(&saver);
+    EXPECT_TRUE(wait_within([&] { return second_monitor_is(rgb{0, 0, 255}, &lit); }, END_MS))
+        << lit << " pixels of the second monitor do not show its window again";
+}
+
+TEST_F(WineTwoMonitors, TheSecondMonitorShowsItsWindowAgainAsSoonAsTheRunEnds)
+{
+    // This saver's end, once its loop is over, lasts ten seconds longer.
+    const int SLOW_END_MS = 10000;
+    ASSERT_TRUE(start_saver(&saver, saver_slow_end_scr_path()));
+    ASSERT_TRUE(second_monitor_is(rgb{0, 0, 0}));
+    const std::string window = saver_x_window();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(focus_saver(window));
+    ASSERT_EQ(run_on_display(session.server, "xdotool key a"), 0);
+    ASSERT_TRUE(wait_within([&] { return program_output(&saver).find("the run ends") != std::string::npos; },
+                            END_MS))
+        << program_output(&saver);
+
+    // The window on the second monitor shows again while the run still ends.
+    int others = 0;
+    bool uncovered = false;
+    bool ending = true;
+    wait_within(
+        [&] {
+            ending = still_running(&saver);
+            uncovered = ending && second_monitor_is(rgb{0, 0, 255}, &others) && still_running(&saver);
+            return uncovered || !ending;
+        },
+        SLOW_END_MS / 2);
+    EXPECT_TRUE(ending) << "the run ended before the second monitor showed its window again";
+    EXPECT_TRUE(uncovered) << others << " pixels of the second monitor stay covered while the run ends";
+    EXPECT_EQ(exit_code_within(&saver, SLOW_END_MS + END_MS), 0) << program_output(&saver);
+}
 
 TEST_F(WineFullScreen, ModifierKeysAloneAndTheWheelDoNotEndIt)
 {

@@ -44,10 +44,12 @@ SORVANE_DECLARE_HANDLE(HBRUSH);
 SORVANE_DECLARE_HANDLE(HMENU);
 SORVANE_DECLARE_HANDLE(HDC);
 SORVANE_DECLARE_HANDLE(HRSRC);
+SORVANE_DECLARE_HANDLE(HMONITOR);
 #undef SORVANE_DECLARE_HANDLE
 typedef HICON HCURSOR;
 typedef void *HGLOBAL;
 typedef HINSTANCE HMODULE;
+typedef void *HGDIOBJ;
 
 #ifndef TRUE
 #define TRUE 1
@@ -70,6 +72,15 @@ typedef struct tagPOINT {
     LONG x;
     LONG y;
 } POINT;
+
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
+typedef BOOL(CALLBACK *MONITORENUMPROC)(HMONITOR, HDC, LPRECT, LPARAM);
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -159,10 +170,21 @@ typedef struct tagCREATESTRUCTA {
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define SS_LEFT 0x00000000L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_NOACTIVATE 0x08000000L
 
 #define SW_HIDE 0
 #define SW_SHOW 5
 #define SW_SHOWNORMAL 1
+#define SW_SHOWNOACTIVATE 4
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define BLACK_BRUSH 4
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
 #define MB_OK 0x00000000L
 #define IDOK 1
 #define IDCANCEL 2
@@ -223,6 +245,7 @@ BOOL WINAPI ShowWindow(HWND window, int show_command);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter_max);
+BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter_max, UINT remove);
 BOOL WINAPI TranslateMessage(const MSG *message);
 LRESULT WINAPI DispatchMessageA(const MSG *message);
 void WINAPI PostQuitMessage(int exit_code);
@@ -232,6 +255,15 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
+
+// GDI's stock objects: the black brush only.
+HGDIOBJ WINAPI GetStockObject(int object);
+
+// The monitors of the virtual screen. The X screen is the one monitor: a
+// full-screen window covers all of it, whatever the RandR monitors are.
+BOOL WINAPI EnumDisplayMonitors(HDC dc, const RECT *clip, MONITORENUMPROC callback, LPARAM data);
+HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags);
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
 // Dialogs and message boxes.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

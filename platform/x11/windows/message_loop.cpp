@@ -85,18 +85,15 @@ static void fill_message(MSG *message, HWND window, UINT number, WPARAM wparam, 
     message->pt = POINT{0, 0};
 }
 
-BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter_max)
+// The next message, in the order above; when none is there, waits for one
+// or, when told not to wait, says so.
+static bool take_message(LPMSG message, bool wait)
 {
-    // Every message of the thread; filters are not offered.
-    if (message == NULL || window != NULL || filter_min != 0 || filter_max != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
     for (;;) {
         if (quit_posted) {
             quit_posted = false;
             fill_message(message, NULL, WM_QUIT, static_cast<WPARAM>(quit_code), 0);
-            return FALSE;
+            return true;
         }
         Display *display = x_display_if_open();
         if (display != nullptr && handle_x_events(display))
@@ -104,13 +101,37 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter
         window_record *to_paint = window_needing_paint();
         if (to_paint != nullptr) {
             fill_message(message, to_paint->handle, WM_PAINT, 0, 0);
-            return TRUE;
+            return true;
         }
         const std::int64_t now = monotonic_now();
         if (take_due_timer(now, message))
-            return TRUE;
+            return true;
+        if (!wait)
+            return false;
         wait_for_work(display, time_to_next_timer(now));
     }
+}
+
+BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter_max)
+{
+    // Every message of the thread; filters are not offered.
+    if (message == NULL || window != NULL || filter_min != 0 || filter_max != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    take_message(message, true);
+    return message->message != WM_QUIT;
+}
+
+BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filter_min, UINT filter_max, UINT remove)
+{
+    // Every message of the thread, taken out of the queue; filters and
+    // looking without taking are not offered.
+    if (message == NULL || window != NULL || filter_min != 0 || filter_max != 0 || remove != PM_REMOVE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return take_message(message, false);
 }
 
 BOOL WINAPI TranslateMessage(const MSG *message)

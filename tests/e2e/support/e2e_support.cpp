@@ -73,6 +73,18 @@ void stop_x_server(x_server *server)
     remove_runtime_directory(&server->runtime_dir);
 }
 
+bool split_into_monitors(const x_server &server, int count, int width, int height)
+{
+    // Sizes in millimetres at 96 dots an inch.
+    const std::string size = std::to_string(width) + "/" + std::to_string(width * 254 / 960) + "x" +
+                             std::to_string(height) + "/" + std::to_string(height * 254 / 960);
+    std::string command;
+    for (int index = 0; index < count; index++)
+        command += std::string(index == 0 ? "" : " && ") + "xrandr --setmonitor m" + std::to_string(index) + " " +
+                   size + "+" + std::to_string(width * index) + "+0 " + (index == 0 ? "screen" : "none");
+    return run_on_display(server, command + " >/dev/null") == 0;
+}
+
 static void apply_environment(const x_server *server, const std::string &runtime_dir,
                               const std::vector<std::string> &environment)
 {

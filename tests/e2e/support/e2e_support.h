@@ -21,6 +21,11 @@ struct x_server {
 // further arguments of Xvfb's. False if it does not come up.
 bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &more_args = {});
 void stop_x_server(x_server *server);
+// Splits the server's screen into `count` RandR monitors of width by height,
+// side by side from its top left corner; the first one, the primary, takes
+// the screen's output, so that no monitor encloses the others. False if
+// xrandr fails.
+bool split_into_monitors(const x_server &server, int count, int width, int height);
 
 struct program_run {
     pid_t pid = -1;

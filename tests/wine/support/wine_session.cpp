@@ -1,6 +1,8 @@
 #include "wine_session.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "x_inspection.h"
@@ -13,6 +15,11 @@ std::string saver_scr_path(void)
 std::string saver_without_graphics_modes_scr_path(void)
 {
     return SORVANE_SCR_WITHOUT_GRAPHICS_MODES;
+}
+
+std::string saver_slow_end_scr_path(void)
+{
+    return SORVANE_SCR_SLOW_END;
 }
 
 std::string host_window_exe_path(void)
@@ -28,6 +35,11 @@ std::string window_probe_exe_path(void)
 std::string name_holder_exe_path(void)
 {
     return SORVANE_NAME_HOLDER_EXE;
+}
+
+std::string monitor_list_exe_path(void)
+{
+    return SORVANE_MONITOR_LIST_EXE;
 }
 
 std::string linux_resource_file_path(void)
@@ -58,6 +70,36 @@ bool start_wine_session(wine_session *session, const std::string &geometry)
     session->prefix = std::string(directory) + "/prefix";
     return std::system((shell_quoted(SORVANE_COPY_PREFIX) + " " + shell_quoted(SORVANE_WINE_PREFIX) + " " + shell_quoted(session->prefix))
                            .c_str()) == 0;
+}
+
+bool start_wine_session_on_monitors(wine_session *session, const std::string &geometry, int monitors)
+{
+    int width = 0, height = 0, depth = 0;
+    if (std::sscanf(geometry.c_str(), "%dx%dx%d", &width, &height, &depth) != 3 || monitors < 1)
+        return false;
+    if (!start_wine_session(session, std::to_string(width * monitors) + "x" + std::to_string(height) + "x" +
+                                         std::to_string(depth)) ||
+        !split_into_monitors(session->server, monitors, width, height))
+        return false;
+    // Read when the session's wineserver starts, before any Wine program.
+    std::ofstream registry(session->prefix + "/user.reg", std::ios::app);
+    registry << "\n[Software\\\\Wine\\\\X11 Driver]\n\"UseXRandR\"=\"N\"\n";
+    return registry.good();
+}
+
+std::vector<win32_monitor> list_monitors(const wine_session &session)
+{
+    int code = 0;
+    std::istringstream lines(run_windows_program(session, monitor_list_exe_path(), {}, &code));
+    std::vector<win32_monitor> monitors;
+    std::string kind, role;
+    win32_monitor monitor;
+    while (lines >> kind && kind == "monitor" &&
+           lines >> monitor.left >> monitor.top >> monitor.right >> monitor.bottom >> role) {
+        monitor.primary = role == "primary";
+        monitors.push_back(monitor);
+    }
+    return monitors;
 }
 
 void stop_wine_session(wine_session *session)

@@ -20,6 +20,23 @@ struct wine_session {
 
 // Starts Xvfb with that geometry and copies the run's prefix for it.
 bool start_wine_session(wine_session *session, const std::string &geometry = "640x480x16");
+// The same with `monitors` monitors of the geometry's size side by side, the
+// first the primary. Xvfb has one RandR output; the monitors are RandR
+// monitors on a screen as wide as all of them. Wine 8 takes its monitors from
+// RandR's outputs while RandR is there, so the session's Wine is told to
+// leave RandR alone (UseXRandR off) and reads them through Xinerama, which
+// the server answers with the RandR monitors.
+bool start_wine_session_on_monitors(wine_session *session, const std::string &geometry, int monitors);
+
+// The monitors Wine reports (tests/wine/win32/monitor_list.cpp), in its order.
+struct win32_monitor {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool primary = false;
+};
+std::vector<win32_monitor> list_monitors(const wine_session &session);
 // Ends every Windows process of the session, then its server and prefix.
 void stop_wine_session(wine_session *session);
 
@@ -93,9 +110,13 @@ std::string saver_scr_path(void);
 // The same saver built with every graphics mode failing (its requests written
 // to standard error, as graphics_mode_requests reads them).
 std::string saver_without_graphics_modes_scr_path(void);
+// The same saver with an end ten seconds slower, which says on standard
+// error ("the run ends") when its steps after the loop begin.
+std::string saver_slow_end_scr_path(void);
 std::string host_window_exe_path(void);
 std::string window_probe_exe_path(void);
 std::string name_holder_exe_path(void);
+std::string monitor_list_exe_path(void);
 std::string linux_resource_file_path(void);
 
 #endif

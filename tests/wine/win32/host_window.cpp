@@ -1,8 +1,10 @@
 // The tests' stand-in for the program that hosts a preview, under Wine.
-//   host_window WIDTH HEIGHT   opens a window with a client area of that size
-//                              at the screen's top-left corner, filled with
-//                              blue; prints its HWND in decimal and runs until
-//                              the window is destroyed, then exits 0.
+//   host_window WIDTH HEIGHT [X Y]
+//                              opens a window with a client area of that size
+//                              at the screen's top-left corner (or at X, Y),
+//                              filled with blue; prints its HWND in decimal
+//                              and runs until the window is destroyed, then
+//                              exits 0.
 //   host_window --destroy HWND tells such a host to destroy its window, as a
 //                              host does when it closes its preview.
 //   host_window --close HWND   asks any window to close (WM_CLOSE), as a
@@ -30,7 +32,7 @@ static LRESULT CALLBACK host_window_proc(HWND window, UINT message, WPARAM wpara
     }
 }
 
-static int host(int width, int height)
+static int host(int width, int height, int x, int y)
 {
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = host_window_proc;
@@ -40,7 +42,7 @@ static int host(int width, int height)
     window_class.lpszClassName = "sorvane_test_host";
     if (!RegisterClassA(&window_class))
         return 3;
-    HWND window = CreateWindowExA(0, window_class.lpszClassName, "Preview host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+    HWND window = CreateWindowExA(0, window_class.lpszClassName, "Preview host", WS_POPUP | WS_VISIBLE, x, y, width,
                                   height, NULL, NULL, window_class.hInstance, NULL);
     if (window == NULL)
         return 4;
@@ -66,8 +68,9 @@ int main(int argc, char **argv)
         return PostMessageA(window_from_text(argv[2]), HOST_DESTROY_YOURSELF, 0, 0) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
         return PostMessageA(window_from_text(argv[2]), WM_CLOSE, 0, 0) ? 0 : 1;
-    if (argc == 3)
-        return host(std::atoi(argv[1]), std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: host_window WIDTH HEIGHT | --destroy HWND | --close HWND\n");
+    if (argc == 3 || argc == 5)
+        return host(std::atoi(argv[1]), std::atoi(argv[2]), argc == 5 ? std::atoi(argv[3]) : 0,
+                    argc == 5 ? std::atoi(argv[4]) : 0);
+    std::fprintf(stderr, "usage: host_window WIDTH HEIGHT [X Y] | --destroy HWND | --close HWND\n");
     return 2;
 }
