@@ -41,6 +41,9 @@ esac
 cache=${SORVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane-deps}
 apt_dir=$cache/apt-qemu
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/debs"
+# One at a time: the cache is shared by every checkout on the machine.
+exec 9>"$apt_dir/lock"
+flock 9
 
 # The machine's Debian mirror and key, for the one suite wanted.
 sources=$apt_dir/sources.list
@@ -94,17 +97,17 @@ made_loader() {
 # The lists are fetched once a day at most; apt checks the suite's signature.
 stamp=$apt_dir/lists/.updated
 if [ -z "$(find "$stamp" -mmin -1440 2>/dev/null)" ]; then
-    if apt-get "${apt_options[@]}" -qq update >"$apt_dir/update.log" 2>&1; then
+    if apt-get "${apt_options[@]}" -qq --error-on=any update >"$apt_dir/update.log" 2>&1; then
         touch "$stamp"
     elif loader=$(made_loader); then
         echo "$loader"
         exit 0
     else
-        fail "32-bit programs do not run here and $suite could not be read: $(tail -n 1 "$apt_dir/update.log")"
+        fail "32-bit programs do not run here and $suite could not be read: $(head -n 1 "$apt_dir/update.log")"
     fi
 fi
 
-version=$(apt-cache "${apt_options[@]}" show qemu-user 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1)
+version=$({ apt-cache "${apt_options[@]}" show qemu-user 2>/dev/null || true; } | sed -n 's/^Version: //p' | sort -V | tail -n 1)
 [ -n "$version" ] || fail "32-bit programs do not run here and $suite has no qemu-user"
 dpkg --compare-versions "$version" ge 1:10 ||
     fail "32-bit programs do not run here and $suite has qemu-user $version, older than the 10 needed"
