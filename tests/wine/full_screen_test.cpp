@@ -53,7 +53,7 @@ protected:
     {
         int code = -1000;
         if (!wait_for_windows_exit(run, timeout_ms, &code))
-            ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+            ADD_FAILURE() << "the program did not end within " << wine_time_ms(timeout_ms) << " ms";
         return code;
     }
 
