@@ -44,6 +44,14 @@ std::string describe_difference(const std::string &expected, const std::string &
            std::to_string(first / 640);
 }
 
+// The Wine loader for the renderer's machine: for i386 the one the build
+// names, which may run it under an emulator.
+std::string loader_for(const std::string &executable)
+{
+    const std::string loader = wine_loader_for(executable);
+    return loader == "/usr/lib/wine/wine" ? SORVANE_WINE32_LOADER : loader;
+}
+
 class SamePicture : public ::testing::Test {
 protected:
     std::string directory;
@@ -96,7 +104,7 @@ TEST_P(SamePictureOf, TheWindowsBuildDrawsTheLinuxBuildsFramesByteForByte)
     const std::string &executable = GetParam();
     if (access(executable.c_str(), R_OK) != 0)
         GTEST_SKIP() << executable << " is not built";
-    const std::string loader = wine_loader_for(executable);
+    const std::string loader = loader_for(executable);
     if (loader.empty() || !wine_loader_runs(loader))
         GTEST_SKIP() << executable << ": no Wine here runs it (" << loader << ")";
 

@@ -295,7 +295,7 @@ std::string wine_loader_for(const std::string &executable)
     if (bytes.size() < pe + 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
         return "";
     const unsigned machine = static_cast<unsigned char>(bytes[pe + 4]) | static_cast<unsigned char>(bytes[pe + 5]) << 8;
-    return machine == 0x14C ? SORVANE_WINE32_LOADER : machine == 0x8664 ? "/usr/lib/wine/wine64" : "";
+    return machine == 0x14C ? "/usr/lib/wine/wine" : machine == 0x8664 ? "/usr/lib/wine/wine64" : "";
 }
 
 bool wine_loader_runs(const std::string &loader)

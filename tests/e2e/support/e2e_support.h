@@ -69,8 +69,7 @@ std::string shell_quoted(const std::string &text);
 // A file's whole contents; empty when it cannot be read.
 std::string file_bytes(const std::string &path);
 // The Wine loader for a Windows executable's machine type, read from its PE
-// header (for i386 the one the build names, which may run it under an
-// emulator); empty when it is none of i386 or x86-64.
+// header; empty when it is none of i386 or x86-64.
 std::string wine_loader_for(const std::string &executable);
 // Whether that loader runs on this machine (a 32-bit one may not).
 bool wine_loader_runs(const std::string &loader);
