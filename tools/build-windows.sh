@@ -5,9 +5,8 @@
 # it needs (the cross compilers, NSIS, and Wine for the tests). Allegro and FreeType are
 # built from Debian's source packages once per machine (tools/deps/).
 #
-# Where this machine cannot run 32-bit programs (Wine's 32-bit loader fails),
-# the same sources are also built for 64-bit Windows into
-# build-windows-x86_64/, so that the tests can run them under 64-bit Wine.
+# The same sources are also built for 64-bit Windows into
+# build-windows-x86_64/: the tests run both builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +43,5 @@ build() {  # build <toolchain file> <build directory>
 }
 
 build cmake/mingw-i686.cmake build-windows
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo "32-bit programs do not run here: building for 64-bit Windows too, for the tests under Wine."
-    build cmake/mingw-x86_64.cmake build-windows-x86_64
-fi
+build cmake/mingw-x86_64.cmake build-windows-x86_64
 echo "Built build-windows/sorvane.scr and its installer, $(cd build-windows && ls sorvane-*-setup.exe)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Windows build first (its frames
 # are compared with the Linux build's under Wine), then unit and end-to-end
-# tests (each end-to-end test starts its own Xvfb), then the Windows build's
+# tests (each end-to-end test starts its own Xvfb), then the Windows builds'
 # end-to-end tests under Wine, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the frame benchmark,
 # which fails if the frame loop allocates.
@@ -14,6 +14,15 @@ tools/setup.sh
 
 jobs="$(nproc)"
 
+# The Windows builds' tests under Wine, built now: the 32-bit build's (and its
+# picture renderer's) run with a loader that runs 32-bit programs here, under
+# an emulator where the kernel cannot (tools/deps/wine32-loader.sh).
+wine32_loader=$(tools/deps/wine32-loader.sh)
+cmake -S . -B build \
+    "-DSORVANE_WINDOWS_SCR=$PWD/build-windows-x86_64/sorvane.scr;$PWD/build-windows/sorvane.scr" \
+    -DSORVANE_WINE32_LOADER="$wine32_loader" >/dev/null
+cmake --build build -j"$jobs"
+
 # The sanitizer build compiles while the end-to-end tests, which mostly wait
 # on their X servers, run beside it.
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=ON \
@@ -24,17 +33,14 @@ sanitize_build=$!
 
 ctest --test-dir build -j"$jobs" -LE wine --output-on-failure
 
-# The Windows build, run for real under Wine: each test on its own Xvfb with
-# its own copy of one Wine prefix made for the run. Where 32-bit programs
-# cannot run, the same sources built for 64-bit Windows stand in.
-scr="$PWD/build-windows/sorvane.scr"
-/usr/lib/wine/wine --version >/dev/null 2>&1 || scr="$PWD/build-windows-x86_64/sorvane.scr"
-cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" >/dev/null
-cmake --build build -j"$jobs"
+# The Windows builds, run for real under Wine: each test on its own Xvfb with
+# its own copy of its build's Wine prefix, made for the run. Where the 32-bit
+# build runs under an emulator, only a subset of its tests runs (see
+# tests/wine/CMakeLists.txt).
 # Wine's DirectInput now and then misses an input on a busy machine (a
 # button held for 200 ms, seen once in many runs): a test that fails is run
 # once more, and fails the suite only when it fails again.
-ctest --test-dir build -j"$jobs" -L wine --output-on-failure --repeat until-pass:2
+ctest --test-dir build -j"$jobs" -L wine -LE emulated-whole --output-on-failure --repeat until-pass:2
 
 if ! wait "$sanitize_build"; then
     cat "$sanitize_log"

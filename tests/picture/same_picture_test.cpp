@@ -1,11 +1,11 @@
 // The Windows build draws the same rain as the Linux build, byte for byte:
 // both builds' render_frames draw the same fixed frames, the Windows one under
 // Wine with a prefix of the test's own and no display, and the files must be
-// equal. A Windows build that is missing, or that no Wine here can run, is
-// skipped with the reason.
+// equal, for each Windows build. A Windows build that is missing, or that no
+// Wine here can run, is skipped with the reason.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -42,6 +42,14 @@ std::string describe_difference(const std::string &expected, const std::string &
             first = (at - header) / 2;
     return std::to_string(differing) + " pixels differ, the first at x " + std::to_string(first % 640) + ", y " +
            std::to_string(first / 640);
+}
+
+// The Wine loader for the renderer's machine: for i386 the one the build
+// names, which may run it under an emulator.
+std::string loader_for(const std::string &executable)
+{
+    const std::string loader = wine_loader_for(executable);
+    return loader == "/usr/lib/wine/wine" ? SORVANE_WINE32_LOADER : loader;
 }
 
 class SamePicture : public ::testing::Test {
@@ -86,8 +94,20 @@ protected:
     }
 };
 
-TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
+// One case per Windows build of the renderer, named after its build's
+// directory (build_windows, build_windows_x86_64).
+class SamePictureOf : public SamePicture, public ::testing::WithParamInterface<std::string> {
+};
+
+TEST_P(SamePictureOf, TheWindowsBuildDrawsTheLinuxBuildsFramesByteForByte)
 {
+    const std::string &executable = GetParam();
+    if (access(executable.c_str(), R_OK) != 0)
+        GTEST_SKIP() << executable << " is not built";
+    const std::string loader = loader_for(executable);
+    if (loader.empty() || !wine_loader_runs(loader))
+        GTEST_SKIP() << executable << ": no Wine here runs it (" << loader << ")";
+
     ASSERT_NO_FATAL_FAILURE(render_on_linux());
     // A frame of one colour would compare equal without proving anything.
     for (const char *frame : FRAMES) {
@@ -97,32 +117,27 @@ TEST_F(SamePicture, WindowsBuildsDrawTheLinuxBuildsFramesByteForByte)
             << frame << " is all black";
     }
 
-    std::vector<std::string> skipped;
-    int compared = 0;
-    for (const std::string &executable : windows_renderers()) {
-        if (access(executable.c_str(), R_OK) != 0) {
-            skipped.push_back(executable + " is not built");
-            continue;
-        }
-        const std::string loader = wine_loader_for(executable);
-        if (loader.empty() || !wine_loader_runs(loader)) {
-            skipped.push_back(executable + ": no Wine here runs it");
-            continue;
-        }
-        const std::string name = "windows-" + std::to_string(compared);
-        SCOPED_TRACE(executable);
-        ASSERT_NO_FATAL_FAILURE(render_under_wine(loader, executable, name));
-        for (const char *frame : FRAMES) {
-            const std::string expected = file_bytes(directory + "/linux/" + frame + ".frame");
-            const std::string actual = file_bytes(directory + "/" + name + "/" + frame + ".frame");
-            EXPECT_TRUE(expected == actual) << frame << ": " << describe_difference(expected, actual);
-        }
-        compared++;
+    ASSERT_NO_FATAL_FAILURE(render_under_wine(loader, executable, "windows"));
+    for (const char *frame : FRAMES) {
+        const std::string expected = file_bytes(directory + "/linux/" + frame + ".frame");
+        const std::string actual = file_bytes(directory + "/windows/" + frame + ".frame");
+        EXPECT_TRUE(expected == actual) << frame << ": " << describe_difference(expected, actual);
     }
-    for (const std::string &reason : skipped)
-        std::printf("not compared: %s\n", reason.c_str());
-    if (compared == 0)
-        GTEST_SKIP() << "no Windows build of render_frames could run here";
 }
+
+std::string build_name(const ::testing::TestParamInfo<std::string> &info)
+{
+    // <build directory>/tests/picture/render_frames.exe
+    std::string path = info.param;
+    for (int up = 0; up < 3 && path.rfind('/') != std::string::npos; up++)
+        path.erase(path.rfind('/'));
+    std::string name = path.substr(path.rfind('/') + 1);
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SamePictureOf, ::testing::ValuesIn(windows_renderers()), build_name);
 
 }  // namespace

@@ -57,8 +57,8 @@ protected:
     int exit_code_within(program_run *program, int timeout_ms)
     {
         int code = -1000;
-        if (!wait_for_exit(program, timeout_ms, &code))
-            ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+        if (!wait_for_windows_exit(program, timeout_ms, &code))
+            ADD_FAILURE() << "the program did not end within " << wine_time_ms(timeout_ms) << " ms";
         return code;
     }
 };
@@ -87,7 +87,7 @@ TEST_P(WineFullScreenLetter, StartsTheFullScreenSaver)
 {
     ASSERT_TRUE(start_windows_program(&run, session, saver_scr_path(), GetParam()));
     ASSERT_TRUE(rain_shown(START_MS)) << program_output(&run);
-    sleep_ms(1000);
+    sleep_ms(wine_time_ms(1000));  // the loop watches its input
     ASSERT_EQ(run_on_display(session.server, "xdotool mousemove_relative 5 5"), 0);
     EXPECT_EQ(exit_code_within(&run, END_MS), 0);
 }

@@ -67,15 +67,15 @@ protected:
             return ::testing::AssertionFailure() << "the saver ended at start: " << program_output(run);
         if (!shown)
             return ::testing::AssertionFailure() << "nothing on the screen";
-        sleep_ms(1000);  // the rain fills the screen, the loop watches its input
+        sleep_ms(wine_time_ms(1000));  // the rain fills the screen, the loop watches its input
         return ::testing::AssertionSuccess();
     }
 
     int exit_code_within(program_run *run, int timeout_ms)
     {
         int code = -1000;
-        if (!wait_for_exit(run, timeout_ms, &code))
-            ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+        if (!wait_for_windows_exit(run, timeout_ms, &code))
+            ADD_FAILURE() << "the program did not end within " << wine_time_ms(timeout_ms) << " ms";
         return code;
     }
 

@@ -62,7 +62,7 @@ TEST_P(WineLockCannotBeMade, ShowsUnableToInitializeAndEndsWithMinusOne)
                                                  std::to_string(ok.centre_y()) + " click 1"),
               0);
     int code = -1000;
-    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "the box outlived its answer";
+    ASSERT_TRUE(wait_for_windows_exit(&saver, END_MS, &code)) << "the box outlived its answer";
     EXPECT_EQ(code, 255);  // -1
     // The reason, for whoever reads the saver's standard error.
     EXPECT_NE(program_output(&saver).find("sorvane: Unable to Initialize: the single-instance lock cannot be made "

@@ -80,8 +80,8 @@ protected:
     int exit_code_within(program_run *run, int timeout_ms)
     {
         int code = -1000;
-        if (!wait_for_exit(run, timeout_ms, &code))
-            ADD_FAILURE() << "the program did not end within " << timeout_ms << " ms";
+        if (!wait_for_windows_exit(run, timeout_ms, &code))
+            ADD_FAILURE() << "the program did not end within " << wine_time_ms(timeout_ms) << " ms";
         return code;
     }
 };

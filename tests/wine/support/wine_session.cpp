@@ -127,6 +127,16 @@ bool start_windows_program(program_run *run, const wine_session &session, const 
     return start_program(run, &session.server, SORVANE_WINE, wine_args, wine_environment(session));
 }
 
+int wine_time_ms(int timeout_ms)
+{
+    return timeout_ms * SORVANE_WINE_TIME_FACTOR;
+}
+
+bool wait_for_windows_exit(program_run *run, int timeout_ms, int *exit_code)
+{
+    return wait_for_exit(run, wine_time_ms(timeout_ms), exit_code);
+}
+
 std::string run_windows_program(const wine_session &session, const std::string &executable,
                                 const std::vector<std::string> &args, int *exit_code, int timeout_ms)
 {
@@ -135,7 +145,7 @@ std::string run_windows_program(const wine_session &session, const std::string &
     if (!start_windows_program(&run, session, executable, args))
         return "";
     std::string output;
-    if (wait_for_exit(&run, timeout_ms, exit_code))
+    if (wait_for_windows_exit(&run, timeout_ms, exit_code))
         output = program_output(&run);
     else
         *exit_code = -1000;

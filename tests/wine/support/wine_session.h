@@ -46,7 +46,7 @@ std::string windows_directory(const wine_session &session);
 // Starts a Windows executable (a Unix path) under Wine in the session.
 bool start_windows_program(program_run *run, const wine_session &session, const std::string &executable,
                            const std::vector<std::string> &args);
-// Runs one to its end (at most timeout_ms); its output, or "" with *exit_code -1000 when it did not end.
+// Runs one to its end (at most wine_time_ms(timeout_ms)); its output, or "" with *exit_code -1000 when it did not end.
 std::string run_windows_program(const wine_session &session, const std::string &executable,
                                 const std::vector<std::string> &args, int *exit_code, int timeout_ms = 20000);
 
@@ -74,7 +74,8 @@ std::vector<win32_window> list_windows(const wine_session &session);
 // when there is none.
 std::string foreground_text(const wine_session &session);
 // The first visible top-level window of that class ("#32770" for a dialog
-// or a message box) with that text, within timeout_ms; false if none shows.
+// or a message box) with that text, within wine_time_ms(timeout_ms); false
+// if none shows.
 bool wait_for_top_level(const wine_session &session, const std::string &class_name, const std::string &text,
                         int timeout_ms, win32_window *found);
 // Descendants of `window`, in the listing's order.
@@ -91,12 +92,20 @@ std::string x_window_named(const wine_session &session, const std::string &title
 // Asks that window to close as a window manager's close box does.
 bool send_close_box_click(const wine_session &session, const std::string &title);
 
-// Polls `ready` until it holds or timeout_ms of real time have passed: a
-// screenshot or a Wine program's run takes far longer than one poll.
+// A time limit of the tests as this build's Wine needs it: timeout_ms where
+// Wine runs natively, that many times longer where its programs run under an
+// emulator (one factor for every wait, set by the build).
+int wine_time_ms(int timeout_ms);
+
+// Waits for a Windows program's end within wine_time_ms(timeout_ms).
+bool wait_for_windows_exit(program_run *run, int timeout_ms, int *exit_code);
+
+// Polls `ready` until it holds or wine_time_ms(timeout_ms) of real time have
+// passed: a screenshot or a Wine program's run takes far longer than one poll.
 template <typename Predicate>
 bool wait_within(Predicate ready, int timeout_ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wine_time_ms(timeout_ms));
     while (std::chrono::steady_clock::now() < end) {
         if (ready())
             return true;
