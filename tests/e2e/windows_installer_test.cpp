@@ -407,6 +407,71 @@ TEST_P(WindowsInstaller, TheUninstallClearsTheActiveSaverOnlyWhenItNamesOurs)
     }
 }
 
+// The installer's pages, as a person sees them: first the licence, ours and
+// the notices; then the folder page, which says what goes where, since only
+// the uninstaller and the notices go to the folder chosen there. Read with
+// the tests' window probe (a program of the Windows build's machine).
+TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
+{
+    std::string probe;
+    // A 64-bit probe runs in a 64-bit prefix only.
+    const bool wide = GetParam().machine == 0x8664;
+    for (const char *suite : {wide ? "wine-x86_64" : "wine-i686", "wine"})
+        if (probe.empty() && access((SORVANE_TESTS_BINARY_DIR "/" + std::string(suite) + "/window_probe.exe").c_str(), R_OK) == 0)
+            probe = SORVANE_TESTS_BINARY_DIR "/" + std::string(suite) + "/window_probe.exe";
+    if (probe.empty())
+        GTEST_SKIP() << "no window probe: configure with SORVANE_WINDOWS_SCR and build";
+    const std::string probe_loader = wine_loader_for(probe) == "/usr/lib/wine/wine" ? installer_loader : loader;
+    if (wine_loader_for(probe) == "/usr/lib/wine/wine64" && GetParam().machine != 0x8664)
+        GTEST_SKIP() << "the window probe is a 64-bit program";
+    ASSERT_EQ(wine_to_the_end({"wineboot", "--init"}), 0);
+    ASSERT_TRUE(start_x_server(&server, "800x600x24"));
+    program_run setup;
+    ASSERT_TRUE(start_program(&setup, &server, installer_loader, {installer}, wine_variables(installer_loader)));
+
+    // Every window's and control's line, once a control says `text`.
+    std::string windows;
+    const auto page_with = [&](const std::string &text) {
+        return wait_until(
+            [&] {
+                windows.clear();
+                run_command(wine_environment(probe_loader) + " DISPLAY=" + server.display + " " +
+                                shell_quoted(probe_loader) + " " + shell_quoted(probe) + " windows 2>/dev/null",
+                            &windows);
+                return windows.find(text) != std::string::npos;
+            },
+            120000);
+    };
+    // Clicks the button that says `label`.
+    const auto click = [&](const std::string &label) {
+        std::istringstream lines(windows);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("child ", 0) != 0 || line.size() < label.size() + 7 ||
+                line.compare(line.size() - label.size() - 7, std::string::npos, "Button\t" + label) != 0)
+                continue;
+            std::istringstream fields(line.substr(6));
+            unsigned long handle, parent;
+            long x, y, width, height;
+            fields >> handle >> parent >> x >> y >> width >> height;
+            return run_on_display(server, "xdotool mousemove " + std::to_string(x + width / 2) + " " +
+                                              std::to_string(y + height / 2) + " click 1") == 0;
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(page_with("under the MIT licence")) << windows << program_output(&setup);
+    EXPECT_NE(windows.find("Copyright (c) 2026 The Sorvane developers"), std::string::npos) << windows;
+    ASSERT_TRUE(click("I &Agree")) << windows;
+
+    ASSERT_TRUE(page_with("Folder for the uninstaller and notices")) << windows;
+    for (const char *says : {"goes to the system folder (C:\\windows\\system32)",
+                             "its font mrs2.ttf to the Windows directory (C:\\windows)",
+                             "The folder below holds only its uninstaller and its licence notices (LICENSE.txt)"})
+        EXPECT_NE(windows.find(says), std::string::npos) << "the folder page does not say: " << says << "\n" << windows;
+    EXPECT_EQ(windows.find("Setup will install"), std::string::npos) << windows;
+    end_program(&setup);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, WindowsInstaller,
     ::testing::Values(prefix_kind{"Windows64", "win64", SORVANE_SOURCE_DIR "/build-windows-x86_64/sorvane.scr", 0x8664},
