@@ -191,6 +191,10 @@ protected:
         return code;
     }
 
+    // Makes the prefix as the installer would: through the 32-bit loader, so
+    // that it is made for 32-bit programs too.
+    int make_prefix(void) { return wine_to_the_end({"wineboot", "--init"}, installer_loader); }
+
     // The installer or the uninstaller, both 32-bit programs.
     int install(const std::vector<std::string> &args = {"/S"})
     {
@@ -326,7 +330,7 @@ TEST_P(WindowsInstaller, AnInstallOverAnotherAndTwoUninstallsLeaveNothingBehind)
 // install, an install over it and the uninstall.
 TEST_P(WindowsInstaller, AFontThatWasThereBeforeIsKeptByteForByte)
 {
-    ASSERT_EQ(wine_to_the_end({"wineboot", "--init"}), 0);
+    ASSERT_EQ(make_prefix(), 0);
     const std::string own_font = file_bytes(SORVANE_TEST_FONT);
     ASSERT_FALSE(own_font.empty());
     ASSERT_NE(own_font, file_bytes(SORVANE_WINDOWS_FONT));
@@ -407,8 +411,7 @@ TEST_P(WindowsInstaller, TheUninstallClearsTheActiveSaverOnlyWhenItNamesOurs)
     }
 }
 
-// The installer's pages, as a person sees them: first the licence, ours and
-// the notices; then the folder page, which says what goes where, since only
+// The installer's pages, as a person sees them: first the licence; then the folder page, which says what goes where, since only
 // the uninstaller and the notices go to the folder chosen there. Read with
 // the tests' window probe (a program of the Windows build's machine).
 TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
@@ -424,7 +427,7 @@ TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
     const std::string probe_loader = wine_loader_for(probe) == "/usr/lib/wine/wine" ? installer_loader : loader;
     if (wine_loader_for(probe) == "/usr/lib/wine/wine64" && GetParam().machine != 0x8664)
         GTEST_SKIP() << "the window probe is a 64-bit program";
-    ASSERT_EQ(wine_to_the_end({"wineboot", "--init"}), 0);
+    ASSERT_EQ(make_prefix(), 0);
     ASSERT_TRUE(start_x_server(&server, "800x600x24"));
     program_run setup;
     ASSERT_TRUE(start_program(&setup, &server, installer_loader, {installer}, wine_variables(installer_loader)));
@@ -446,6 +449,8 @@ TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
     const auto click = [&](const std::string &label) {
         std::istringstream lines(windows);
         for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             if (line.rfind("child ", 0) != 0 || line.size() < label.size() + 7 ||
                 line.compare(line.size() - label.size() - 7, std::string::npos, "Button\t" + label) != 0)
                 continue;
@@ -459,8 +464,9 @@ TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
         return false;
     };
 
-    ASSERT_TRUE(page_with("under the MIT licence")) << windows << program_output(&setup);
-    EXPECT_NE(windows.find("Copyright (c) 2026 The Sorvane developers"), std::string::npos) << windows;
+    // (Wine gives no other process the text of its rich edit control: the
+    // text shown is LICENSE.txt, whose notices are checked once installed.)
+    ASSERT_TRUE(page_with("Sorvane is free software under the MIT licence")) << windows << program_output(&setup);
     ASSERT_TRUE(click("I &Agree")) << windows;
 
     ASSERT_TRUE(page_with("Folder for the uninstaller and notices")) << windows;
