@@ -29,7 +29,10 @@ ctest --test-dir build -j"$jobs" -LE wine --output-on-failure
 # cannot run, the same sources built for 64-bit Windows stand in.
 scr="$PWD/build-windows/sorvane.scr"
 /usr/lib/wine/wine --version >/dev/null 2>&1 || scr="$PWD/build-windows-x86_64/sorvane.scr"
-cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" >/dev/null
+# The installer is a 32-bit program, run through a loader that runs those here
+# (none: its tests say they skipped).
+wine32_loader=$(tools/deps/wine32-loader.sh) || wine32_loader=""
+cmake -S . -B build -DSORVANE_WINDOWS_SCR="$scr" -DSORVANE_WINE32_LOADER="$wine32_loader" >/dev/null
 cmake --build build -j"$jobs"
 # Wine's DirectInput now and then misses an input on a busy machine (a
 # button held for 200 ms, seen once in many runs): a test that fails is run
