@@ -411,17 +411,20 @@ TEST_P(WindowsInstaller, TheUninstallClearsTheActiveSaverOnlyWhenItNamesOurs)
     }
 }
 
-// The installer's pages, as a person sees them: first the licence; then the folder page, which says what goes where, since only
-// the uninstaller and the notices go to the folder chosen there. Read with
-// the tests' window probe (a program of the Windows build's machine).
+// The installer's pages, as a person sees them: first the licence; then the
+// folder page, which says what goes where, since only the uninstaller and the
+// notices go to the folder chosen there. Read with the Wine tests' window
+// probe (a program of the Windows build's machine).
 TEST_P(WindowsInstaller, ThePagesShowTheLicenceAndSayWhatGoesWhere)
 {
     std::string probe;
     // A 64-bit probe runs in a 64-bit prefix only.
     const bool wide = GetParam().machine == 0x8664;
-    for (const char *suite : {wide ? "wine-x86_64" : "wine-i686", "wine"})
-        if (probe.empty() && access((SORVANE_TESTS_BINARY_DIR "/" + std::string(suite) + "/window_probe.exe").c_str(), R_OK) == 0)
-            probe = SORVANE_TESTS_BINARY_DIR "/" + std::string(suite) + "/window_probe.exe";
+    for (const char *suite : {wide ? "wine-x86_64" : "wine-i686", "wine"}) {
+        const std::string candidate = SORVANE_TESTS_BINARY_DIR "/" + std::string(suite) + "/window_probe.exe";
+        if (probe.empty() && access(candidate.c_str(), R_OK) == 0)
+            probe = candidate;
+    }
     if (probe.empty())
         GTEST_SKIP() << "no window probe: configure with SORVANE_WINDOWS_SCR and build";
     const std::string probe_loader = wine_loader_for(probe) == "/usr/lib/wine/wine" ? installer_loader : loader;
