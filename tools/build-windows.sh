@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows screen saver, build-windows/sorvane.scr, with MinGW-w64
-# from the same sources as the Linux build, and its installer beside it,
-# build-windows/sorvane-<version>-setup.exe, with NSIS, after installing what
-# it needs (the cross compilers, NSIS, and Wine for the tests). Allegro and FreeType are
-# built from Debian's source packages once per machine (tools/deps/).
-#
-# The same sources are also built for 64-bit Windows into
-# build-windows-x86_64/: the tests run both builds under Wine.
+# Builds the Windows screen saver with MinGW-w64 from the same sources as the
+# Linux build, for 64-bit Windows (build-windows-x86_64/sorvane.scr) and for
+# 32-bit Windows (build-windows/sorvane.scr), and the one installer that
+# carries both, build-windows/sorvane-<version>-setup.exe, with NSIS, after
+# installing what it needs (the cross compilers, NSIS, and Wine for the
+# tests). Allegro and FreeType are built from Debian's source packages once
+# per machine (tools/deps/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,20 +27,22 @@ check_imports() {  # check_imports <executable> <triplet>
     return $bad
 }
 
-build() {  # build <toolchain file> <build directory>
+build() {  # build <toolchain file> <build directory> [CMake option...]
     local toolchain=$1 directory=$2 triplet freetype allegro
+    shift 2
     triplet=$(sed -n 's/^set(SORVANE_MINGW_TRIPLET \([^)]*\))/\1/p' "$toolchain")
     freetype=$(tools/deps/freetype-windows.sh "$toolchain")
     allegro=$(tools/deps/allegro-windows.sh "$toolchain")
     # The libraries are looked for again: a new patch or toolchain gives a new prefix.
     cmake -S . -B "$directory" -U "SORVANE_ALLEGRO_*" -U "SORVANE_FREETYPE_*" \
         -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" -DCMAKE_PREFIX_PATH="$allegro;$freetype" \
-        -DCMAKE_BUILD_TYPE=Release -DSORVANE_WERROR=ON -DSORVANE_BENCH=OFF >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DSORVANE_WERROR=ON -DSORVANE_BENCH=OFF "$@" >/dev/null
     cmake --build "$directory" -j"${SORVANE_JOBS:-2}"
     check_imports "$directory/sorvane.scr" "$triplet"
     check_imports "$directory/tests/picture/render_frames.exe" "$triplet"
 }
 
-build cmake/mingw-i686.cmake build-windows
+# The 64-bit saver first: the 32-bit build's installer carries it.
 build cmake/mingw-x86_64.cmake build-windows-x86_64
+build cmake/mingw-i686.cmake build-windows -DSORVANE_SCR_X86_64="$PWD/build-windows-x86_64/sorvane.scr"
 echo "Built build-windows/sorvane.scr and its installer, $(cd build-windows && ls sorvane-*-setup.exe)"

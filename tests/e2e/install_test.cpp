@@ -43,6 +43,28 @@ protected:
     }
 };
 
+// What the copyright file of each package must hold: our licence, and a line
+// of each licence of what the program is built with or ships.
+const char *const NOTICES[] = {
+    "Copyright: 2026 The Sorvane developers",
+    "Permission is hereby granted, free of charge, to any person obtaining a copy",  // MIT
+    "copyright \xC2\xA9 2022 The FreeType Project (www.freetype.org). All rights",  // FreeType's credit
+    "Allegro is gift-ware.",
+    "Bitstream Vera is a trademark of Bitstream, Inc.",
+    "of the fonts accompanying this license (\"Fonts\")",  // the Bitstream Vera licence
+};
+
+::testing::AssertionResult holds_every_notice(const std::string &copyright_file)
+{
+    const std::string text = file_bytes(copyright_file);
+    if (text.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0) != 0)
+        return ::testing::AssertionFailure() << copyright_file << " is not in the machine-readable form";
+    for (const char *notice : NOTICES)
+        if (text.find(notice) == std::string::npos)
+            return ::testing::AssertionFailure() << copyright_file << " lacks: " << notice;
+    return ::testing::AssertionSuccess();
+}
+
 // Installs the build into a fresh prefix; the prefix, or empty on failure.
 std::string install_into(const std::string &prefix)
 {
@@ -213,8 +235,7 @@ TEST_F(InstalledTree, HoldsItsDocumentsAndCompressesWithoutATimestamp)
     const std::string prefix = install_into(make_directory());
     ASSERT_FALSE(prefix.empty());
 
-    EXPECT_EQ(file_bytes(prefix + "/share/doc/sorvane/copyright"),
-              file_bytes(SORVANE_SOURCE_DIR "/packaging/debian/copyright"));
+    EXPECT_TRUE(holds_every_notice(prefix + "/share/doc/sorvane/copyright"));
     EXPECT_TRUE(fs::exists(prefix + "/share/doc/sorvane/changelog.gz"));
     const std::vector<fs::path> compressed = gzip_files_under(prefix);
     EXPECT_EQ(compressed.size(), 2u);  // the manual page and the change log
@@ -253,6 +274,7 @@ TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
 
     for (const fs::path &file : gzip_files_under(root))
         EXPECT_TRUE(compressed_without_name_or_time(file));
+    EXPECT_TRUE(holds_every_notice(root + "/usr/share/doc/sorvane/copyright"));
 }
 
 std::string control_field(const std::string &field)
