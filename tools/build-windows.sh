@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake patch curl g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
     mingw-w64-i686-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis)
+    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis
+    # 32-bit Wine finds the monitors of a screen through Xinerama, whose
+    # library it only recommends.
+    libxinerama1:i386)
 tools/install-packages.sh "${packages[@]}"
 
 # Only Windows' own DLLs may be imported: everything else is linked in.
