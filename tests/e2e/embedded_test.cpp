@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,18 @@ std::string hex_id(const std::string &decimal)
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", std::strtoul(decimal.c_str(), nullptr, 10));
     return text;
+}
+
+// The most memory the process has held at once (VmHWM), in kB; 0 when
+// it cannot be read.
+long peak_memory_kb(pid_t pid)
+{
+    std::istringstream status(file_bytes("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 class Embedded : public ::testing::Test {
@@ -220,7 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, EmbeddedSize, ::testing::Values(
     // Where the server cannot read our memory (no MIT-SHM, as on a remote
     // display): the same pictures in plain images.
     size_case{"1920x1080x24", 1920, 1080, {320, 60, 1280, 960}, "edges", {"-extension", "MIT-SHM"}},
-    size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "screen", {"-extension", "MIT-SHM"}}));
+    size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "screen", {"-extension", "MIT-SHM"}},
+    // DirectColor, the screen's default visual with -cc 5: the window's
+    // colour map holds the frame's levels, and the window shows what a
+    // TrueColor one does.
+    size_case{"1920x1080x24", 800, 600, {80, 60, 640, 480}, "screen", {"-cc", "5"}},
+    size_case{"1920x1080x16", 1280, 1024, {0, 32, 1280, 960}, "edges", {"-cc", "5"}},
+    size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "screen", {"-cc", "5", "-extension", "MIT-SHM"}}));
 
 struct depth_case {
     std::string geometry;
@@ -241,7 +260,7 @@ TEST_P(EmbeddedDepth, ShowsTheRainOnAnyVisual)
 {
     const depth_case c = GetParam();
     start_server(c.geometry);
-    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id, c.window_depth));
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id, c.window_depth ? std::to_string(c.window_depth) : ""));
     start_saver({"-window-id", host_id});
     rgb_image image;
     rain_census rain;
@@ -331,6 +350,57 @@ TEST_F(Embedded, RootWithoutAHostWindowDrawsOnTheRootWindow)
     EXPECT_TRUE(picture_shown("root", {192, 144, 640, 480}));
 }
 
+// The picture is fitted to the whole window, however big; only the part of
+// it that the screen can show is drawn, so that the memory and the work are
+// the screen's, and the screen shows that part as it would show the whole.
+TEST_F(Embedded, AWindowFarBiggerThanTheScreenCostsOnlyWhatTheScreenShows)
+{
+    start_server("1920x1080x24");
+    ASSERT_TRUE(open_host(server, 16000, 16000, &host, &host_id));
+    start_saver({"-window-id", host_id});
+    // The picture: 16000 by 12000 at 0,2000 of the window. At first the
+    // screen shows the black above it; moved, each corner of it.
+    const int moves[][2] = {{0, 0}, {0, -2000}, {-14080, -13000}, {-8000, -9000}};
+    for (const auto &move : moves) {
+        ASSERT_TRUE(move_window(server, host_id, move[0], move[1]));
+        EXPECT_TRUE(picture_shown("root", {move[0], move[1] + 2000, 16000, 12000}))
+            << "the window at " << move[0] << "," << move[1];
+    }
+    // An image of the screen's size is 8 MB; one of the whole picture was 768 MB.
+    const long peak_kb = peak_memory_kb(saver.pid);
+    EXPECT_GT(peak_kb, 0);
+    EXPECT_LT(peak_kb, 64 * 1024);
+}
+
+// With a host window that has no background, what lay under it shows
+// wherever nothing is drawn: after a resize, the black around the picture
+// is there at once, not with the next frame (which this copy of the saver
+// shows only LATE_FRAME_SECONDS after its first).
+TEST_F(Embedded, TheSurroundIsPaintedAtOnceAfterAResize)
+{
+    start_server("1920x1080x24");
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id, "no-background"));
+    const auto started = std::chrono::steady_clock::now();
+    start_saver({"-window-id", host_id}, {}, SORVANE_FIXED_RAIN_LATE_FRAME);
+    ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+    ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 1600 1000"), 0);
+    // At 1600 by 1000 the picture is at 160,20, 1280 by 960.
+    rgb_image image;
+    int lit = -1;
+    const bool black = wait_until(
+        [&] {
+            if (!take_screenshot(server, &image, host_id) || image.width != 1600 || image.height != 1000)
+                return false;
+            lit = count_rain(image, 0, 0, 1600, 20).lit + count_rain(image, 0, 980, 1600, 20).lit +
+                  count_rain(image, 0, 20, 160, 960).lit + count_rain(image, 1440, 20, 160, 960).lit;
+            return lit == 0;
+        },
+        5000);
+    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(LATE_FRAME_SECONDS - 5))
+        << "too late to tell: the second frame may have come";
+    EXPECT_TRUE(black) << lit << " pixels around the picture are not black";
+}
+
 TEST_F(Embedded, FollowsTheWindowsSize)
 {
     start_server("1920x1080x24");
@@ -401,6 +471,16 @@ TEST_P(EmbeddedBadWindow, SaysWhyAndEndsWith255)
     start_saver(c.args, environment, sorvane_path());
     EXPECT_EQ(exit_code_within(5000), 255);
     EXPECT_EQ(program_output(&saver), "sorvane: " + c.message + "\n");
+}
+
+TEST_F(Embedded, SaysThatAnInputOnlyWindowCannotBeDrawnInAndEndsWith255)
+{
+    start_server("640x480x24");
+    ASSERT_TRUE(open_host(server, 320, 200, &host, &host_id, "input-only"));
+    start_saver({"-window-id", host_id}, {}, sorvane_path());
+    EXPECT_EQ(exit_code_within(5000), 255);
+    EXPECT_EQ(program_output(&saver), "sorvane: cannot start: the window " + hex_id(host_id) + " (" + host_id +
+                                          ") is an InputOnly window: nothing can be drawn in it\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, EmbeddedBadWindow, ::testing::Values(

@@ -1,12 +1,17 @@
 // The tests' stand-in for the program that hosts a preview.
-//   host_window WIDTH HEIGHT [DEPTH]
-//                             opens a top-level window of that size filled
-//                             with blue (of a TrueColor visual of that depth
-//                             when given, a 32-bit one with alpha among them),
-//                             prints its id in decimal and stays until killed
-//                             or until the window is destroyed.
+//   host_window WIDTH HEIGHT [DEPTH | no-background | input-only]
+//                             opens a top-level window of that size at the
+//                             screen's top left corner, filled with blue (of
+//                             a TrueColor visual of that depth when given, a
+//                             32-bit one with alpha among them; with no
+//                             background, so that what was under it shows
+//                             until it is drawn; or one that takes input
+//                             only), prints its id in decimal and stays until
+//                             killed or until the window is destroyed.
 //   host_window --destroy ID  destroys the window ID (any client's), as a
 //                             host does when it closes its preview.
+//   host_window --move ID X Y moves the window ID to X,Y of its parent, as a
+//                             window manager does (X and Y may be negative).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +27,29 @@ static int destroy_window(Display *display, const char *id_text)
     return 0;
 }
 
-static int host(Display *display, int width, int height, int depth)
+static int move_window(Display *display, const char *id_text, const char *x_text, const char *y_text)
+{
+    const Window id = std::strtoul(id_text, nullptr, 10);
+    XMoveWindow(display, id, std::atoi(x_text), std::atoi(y_text));
+    XSync(display, False);
+    return 0;
+}
+
+static int host(Display *display, int width, int height, const char *variant)
 {
     const int screen = DefaultScreen(display);
+    const int depth = std::atoi(variant);
+    const bool input_only = std::strcmp(variant, "input-only") == 0;
     XSetWindowAttributes attributes;
     attributes.background_pixel = DefaultVisual(display, screen)->blue_mask;
     attributes.event_mask = StructureNotifyMask;
-    unsigned long mask = CWBackPixel | CWEventMask;
+    unsigned long mask = CWEventMask;
+    if (std::strcmp(variant, "no-background") == 0) {
+        attributes.background_pixmap = None;
+        mask |= CWBackPixmap;
+    } else if (!input_only) {
+        mask |= CWBackPixel;
+    }
     Visual *visual = CopyFromParent;
     XVisualInfo info;
     if (depth != 0) {
@@ -44,8 +65,8 @@ static int host(Display *display, int width, int height, int depth)
     }
     const Window window =
         XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), 0, depth != 0 ? depth : CopyFromParent, InputOutput, visual,
-                      mask, &attributes);
+                      static_cast<unsigned>(height), 0, depth != 0 ? depth : CopyFromParent,
+                      input_only ? InputOnly : InputOutput, visual, mask, &attributes);
     XMapWindow(display, window);
     for (;;) {
         XEvent event;
@@ -68,8 +89,11 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--destroy") == 0)
         return destroy_window(display, argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--move") == 0)
+        return move_window(display, argv[2], argv[3], argv[4]);
     if (argc == 3 || argc == 4)
-        return host(display, std::atoi(argv[1]), std::atoi(argv[2]), argc == 4 ? std::atoi(argv[3]) : 0);
-    std::fprintf(stderr, "usage: host_window WIDTH HEIGHT [DEPTH] | host_window --destroy ID\n");
+        return host(display, std::atoi(argv[1]), std::atoi(argv[2]), argc == 4 ? argv[3] : "");
+    std::fprintf(stderr, "usage: host_window WIDTH HEIGHT [DEPTH | no-background | input-only] | "
+                         "host_window --destroy ID | host_window --move ID X Y\n");
     return 2;
 }

@@ -145,14 +145,18 @@ std::vector<std::uint16_t> numbered_frame(void)
 
 struct scaled {
     picture_place place;
-    std::vector<std::uint32_t> pixels;  // one entry a pixel, whatever the size written
+    picture_place shown;
+    std::vector<std::uint32_t> pixels;  // the shown part's, one entry a pixel, whatever the size written
 };
 
-// Scales the numbered frame into a window of that size with `bytes` a pixel
-// and a colour table that makes every frame pixel v into v * 7 + 1 (cut to
-// the pixel's size), then reads the pixels back.
-scaled scale_numbered(int window_width, int window_height, int bytes)
+// Scales the numbered frame into a window of that size, of which `visible`
+// can be seen (all of it when not given), with `bytes` a pixel and a colour
+// table that makes every frame pixel v into v * 7 + 1 (cut to the pixel's
+// size), then reads the pixels back.
+scaled scale_numbered(int window_width, int window_height, int bytes, picture_place visible = {0, 0, -1, -1})
 {
+    if (visible.width < 0)
+        visible = {0, 0, window_width, window_height};
     static const std::vector<std::uint16_t> frame = numbered_frame();
     std::vector<const std::uint16_t *> rows;
     for (int y = 0; y < PICTURE_HEIGHT; y++)
@@ -162,14 +166,14 @@ scaled scale_numbered(int window_width, int window_height, int bytes)
         colours[v] = static_cast<std::uint32_t>(v * 7 + 1);
 
     frame_scaler scaler;
-    prepare_scaler(&scaler, window_width, window_height);
-    const int stride = scaler.place.width * bytes + 5;  // rows padded, as an XImage's may be
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(stride * scaler.place.height), 0xEE);
+    prepare_scaler(&scaler, window_width, window_height, visible);
+    const int stride = scaler.shown.width * bytes + 5;  // rows padded, as an XImage's may be
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(stride * scaler.shown.height), 0xEE);
     scale_frame(scaler, rows.data(), colours.data(), buffer.data(), stride, bytes);
 
-    scaled result{scaler.place, {}};
-    for (int y = 0; y < scaler.place.height; y++)
-        for (int x = 0; x < scaler.place.width; x++) {
+    scaled result{scaler.place, scaler.shown, {}};
+    for (int y = 0; y < scaler.shown.height; y++)
+        for (int x = 0; x < scaler.shown.width; x++) {
             std::uint32_t value = 0;
             const unsigned char *at = &buffer[static_cast<std::size_t>(y * stride + x * bytes)];
             if (bytes == 3)
@@ -220,6 +224,43 @@ TEST(FrameScaler, ScalingDownTakesThePixelUnderEachCentreAndKeepsTheEdges)
         EXPECT_GT(at(x, 0), at(x - 1, 0)) << "columns out of order at " << x;
 }
 
+// Only the part of the picture that can be seen is made, and it holds what
+// the whole picture holds there.
+TEST(FrameScaler, APartlyVisibleWindowGetsOnlyThatPartOfThePicture)
+{
+    struct part_case {
+        int window_width, window_height;
+        picture_place visible;
+        picture_place shown;
+    };
+    const part_case cases[] = {
+        // The picture at 320,60, 1280 by 960; the window's left half seen.
+        {1920, 1080, {0, 0, 960, 1080}, {320, 60, 640, 960}},
+        // A corner of the picture, scaled down.
+        {320, 200, {100, 150, 500, 500}, {100, 150, 193, 50}},
+        // Only the black around it.
+        {1920, 1080, {0, 0, 300, 1080}, {0, 0, 0, 0}},
+    };
+    for (const part_case &c : cases) {
+        const scaled whole = scale_numbered(c.window_width, c.window_height, 4);
+        const scaled part = scale_numbered(c.window_width, c.window_height, 4, c.visible);
+        EXPECT_EQ(part.shown.left, c.shown.left);
+        EXPECT_EQ(part.shown.top, c.shown.top);
+        ASSERT_EQ(part.shown.width, c.shown.width);
+        ASSERT_EQ(part.shown.height, c.shown.height);
+        int wrong = 0;
+        for (int y = 0; y < c.shown.height; y++)
+            for (int x = 0; x < c.shown.width; x++) {
+                const std::size_t in_whole = static_cast<std::size_t>((c.shown.top - whole.place.top + y) *
+                                                                          whole.place.width +
+                                                                      c.shown.left - whole.place.left + x);
+                if (part.pixels[static_cast<std::size_t>(y * c.shown.width + x)] != whole.pixels[in_whole] &&
+                    wrong++ < 5)
+                    ADD_FAILURE() << c.window_width << "x" << c.window_height << ": differs at " << x << "," << y;
+            }
+    }
+}
+
 TEST(PixelColours, FrameColoursReachEveryVisualsMasks)
 {
     std::vector<std::uint32_t> table(FRAME_COLOUR_COUNT);
@@ -243,6 +284,26 @@ TEST(PixelColours, FrameColoursReachEveryVisualsMasks)
     fill_masked_colours(0x7C00, 0x03E0, 0x001F, 15, table.data());
     EXPECT_EQ(table[0xFFFF], 0x7FFFu);
     EXPECT_EQ(table[0x07E0], 0x03E0u);
+}
+
+// A DirectColor pixel holds, under each mask, the index of the colour map's
+// cell that holds that component's level, wherever the cells were found.
+TEST(PixelColours, DirectColourPixelsHoldEachLevelsCell)
+{
+    direct_cells cells;
+    for (int level = 0; level < FRAME_RED_LEVELS; level++)
+        cells.red[level] = static_cast<unsigned long>(31 - level);
+    for (int level = 0; level < FRAME_GREEN_LEVELS; level++)
+        cells.green[level] = static_cast<unsigned long>(level / 2 + 3);
+    for (int level = 0; level < FRAME_BLUE_LEVELS; level++)
+        cells.blue[level] = static_cast<unsigned long>(level * 7 % 32);
+    std::vector<std::uint32_t> table(FRAME_COLOUR_COUNT);
+    fill_direct_colours(cells, 0xF800, 0x07E0, 0x001F, 16, table.data());
+    EXPECT_EQ(table[0x0000], 31u << 11 | 3u << 5 | 0u);
+    EXPECT_EQ(table[0xFFFF], 0u << 11 | 34u << 5 | (31u * 7 % 32));
+    EXPECT_EQ(table[0x07E0], 31u << 11 | 34u << 5 | 0u);
+    fill_direct_colours(cells, 0xFF0000, 0x00FF00, 0x0000FF, 32, table.data());
+    EXPECT_EQ(table[1 << 11 | 4 << 5 | 2], 0xFF000000u | 30u << 16 | 5u << 8 | 14u);
 }
 
 }  // namespace

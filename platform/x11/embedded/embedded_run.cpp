@@ -82,14 +82,15 @@ static bool run_frames(window_watch *watch, x_presentation *presentation)
         read_window_events(watch);
         if (stop_signal_came() || watch->gone)
             return true;
-        if (watch->resized) {
-            if (!size_presentation(presentation, watch->attributes.width, watch->attributes.height))
+        if (watch->moved_or_resized) {
+            if (!size_presentation(presentation, watch->attributes.width, watch->attributes.height,
+                                   visible_part(watch)))
                 return false;
             paint_surround(presentation);
         } else if (watch->exposed) {
             paint_surround(presentation);
         }
-        watch->resized = false;
+        watch->moved_or_resized = false;
         watch->exposed = false;
         frame_due = wait_for_frame(&clock);
     }
@@ -121,8 +122,14 @@ int run_embedded(const embedded_request &request)
     set_up_rain();
 
     x_presentation presentation;
-    open_presentation(&presentation, display, window, watch.attributes);
-    bool shown = size_presentation(&presentation, watch.attributes.width, watch.attributes.height);
+    char problem[80];
+    if (!open_presentation(&presentation, display, window, watch.attributes, problem, sizeof problem)) {
+        end_frame();
+        std::snprintf(message, sizeof message, "cannot start: %s %s", window_text, problem);
+        return fail(message);
+    }
+    bool shown =
+        size_presentation(&presentation, watch.attributes.width, watch.attributes.height, visible_part(&watch));
     if (shown) {
         paint_surround(&presentation);
         shown = run_frames(&watch, &presentation);

@@ -2,16 +2,21 @@
 
 #include <cstring>
 
-void prepare_scaler(frame_scaler *scaler, int window_width, int window_height)
+void prepare_scaler(frame_scaler *scaler, int window_width, int window_height, const picture_place &visible)
 {
-    scaler->place = fit_picture(window_width, window_height);
-    scaler->source_x.resize(static_cast<std::size_t>(scaler->place.width));
-    scaler->source_y.resize(static_cast<std::size_t>(scaler->place.height));
-    for (int x = 0; x < scaler->place.width; x++)
-        scaler->source_x[static_cast<std::size_t>(x)] = picture_pixel_under(x, scaler->place.width, PICTURE_WIDTH);
-    for (int y = 0; y < scaler->place.height; y++)
+    const picture_place place = fit_picture(window_width, window_height);
+    const picture_place shown = common_area(place, visible);
+    scaler->place = place;
+    scaler->shown = shown;
+    // Sized anew, not resized: a smaller part keeps no larger buffers.
+    std::vector<std::int32_t>(static_cast<std::size_t>(shown.width)).swap(scaler->source_x);
+    std::vector<std::int32_t>(static_cast<std::size_t>(shown.height)).swap(scaler->source_y);
+    for (int x = 0; x < shown.width; x++)
+        scaler->source_x[static_cast<std::size_t>(x)] =
+            picture_pixel_under(shown.left - place.left + x, place.width, PICTURE_WIDTH);
+    for (int y = 0; y < shown.height; y++)
         scaler->source_y[static_cast<std::size_t>(y)] =
-            picture_pixel_under(y, scaler->place.height, PICTURE_HEIGHT);
+            picture_pixel_under(shown.top - place.top + y, place.height, PICTURE_HEIGHT);
 }
 
 template <typename Pixel>
@@ -41,9 +46,9 @@ static void scale_row_packed(const std::uint16_t *source, const std::int32_t *so
 void scale_frame(const frame_scaler &scaler, const std::uint16_t *const *frame_rows, const std::uint32_t *colours,
                  unsigned char *pixels, int stride, int bytes_per_pixel)
 {
-    const int width = scaler.place.width;
+    const int width = scaler.shown.width;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes_per_pixel);
-    for (int y = 0; y < scaler.place.height; y++) {
+    for (int y = 0; y < scaler.shown.height; y++) {
         unsigned char *row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         const std::int32_t source_row = scaler.source_y[static_cast<std::size_t>(y)];
         // Rows of the place under the same frame row are the same: copy.

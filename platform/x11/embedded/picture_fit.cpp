@@ -23,6 +23,22 @@ picture_place fit_picture(int window_width, int window_height)
     return place;
 }
 
+picture_place common_area(const picture_place &one, const picture_place &other)
+{
+    const int left = std::max(one.left, other.left);
+    const int top = std::max(one.top, other.top);
+    const int right = std::min(one.left + one.width, other.left + other.width);
+    const int bottom = std::min(one.top + one.height, other.top + other.height);
+    picture_place common;
+    if (right > left && bottom > top) {
+        common.left = left;
+        common.top = top;
+        common.width = right - left;
+        common.height = bottom - top;
+    }
+    return common;
+}
+
 int picture_pixel_under(int place_pixel, int place_size, int picture_size)
 {
     // Centre of the place's pixel, (place_pixel + 1/2), times the ratio of sizes.

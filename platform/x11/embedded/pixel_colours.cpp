@@ -1,6 +1,11 @@
 #include "pixel_colours.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "x_display.h"
 
 void frame_components(std::uint16_t pixel, int *red, int *green, int *blue)
 {
@@ -12,15 +17,21 @@ void frame_components(std::uint16_t pixel, int *red, int *green, int *blue)
     *blue = blue5 << 3 | blue5 >> 2;
 }
 
+static int mask_shift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && !(mask >> shift & 1))
+        shift++;
+    return shift;
+}
+
 // An 8-bit component in a mask of any width: its top bits, or repeated
 // when the mask is wider than 8 bits.
 static std::uint32_t in_mask(int component, unsigned long mask)
 {
     if (mask == 0)
         return 0;
-    int shift = 0;
-    while (!(mask >> shift & 1))
-        shift++;
+    const int shift = mask_shift(mask);
     int width = 0;
     while (mask >> (shift + width) & 1)
         width++;
@@ -32,15 +43,111 @@ static std::uint32_t in_mask(int component, unsigned long mask)
     return static_cast<std::uint32_t>(value << shift & mask);
 }
 
+// The bits of a pixel that no mask covers: set in a 32-bit pixel, whose
+// fourth byte is an alpha channel (opaque).
+static std::uint32_t unused_bits(unsigned long red_mask, unsigned long green_mask, unsigned long blue_mask, int depth)
+{
+    return depth == 32 ? ~static_cast<std::uint32_t>(red_mask | green_mask | blue_mask) : 0;
+}
+
 void fill_masked_colours(unsigned long red_mask, unsigned long green_mask, unsigned long blue_mask, int depth,
                          std::uint32_t *table)
 {
-    const std::uint32_t unused =
-        depth == 32 ? ~static_cast<std::uint32_t>(red_mask | green_mask | blue_mask) : 0;
+    const std::uint32_t unused = unused_bits(red_mask, green_mask, blue_mask, depth);
     for (int pixel = 0; pixel < FRAME_COLOUR_COUNT; pixel++) {
         int red, green, blue;
         frame_components(static_cast<std::uint16_t>(pixel), &red, &green, &blue);
         table[pixel] = in_mask(red, red_mask) | in_mask(green, green_mask) | in_mask(blue, blue_mask) | unused;
+    }
+}
+
+static std::uint32_t cell_in_mask(unsigned long cell, unsigned long mask)
+{
+    return static_cast<std::uint32_t>(cell << mask_shift(mask) & mask);
+}
+
+void fill_direct_colours(const direct_cells &cells, unsigned long red_mask, unsigned long green_mask,
+                         unsigned long blue_mask, int depth, std::uint32_t *table)
+{
+    const std::uint32_t unused = unused_bits(red_mask, green_mask, blue_mask, depth);
+    for (int pixel = 0; pixel < FRAME_COLOUR_COUNT; pixel++)
+        table[pixel] = cell_in_mask(cells.red[pixel >> 11], red_mask) |
+                       cell_in_mask(cells.green[pixel >> 5 & 0x3F], green_mask) |
+                       cell_in_mask(cells.blue[pixel & 0x1F], blue_mask) | unused;
+}
+
+// The index into one component's map under `mask` that a DirectColor pixel holds.
+static unsigned long cell_of(unsigned long pixel, unsigned long mask)
+{
+    return (pixel & mask) >> mask_shift(mask);
+}
+
+static unsigned long nearest_cell(const std::vector<XColor> &map, unsigned short XColor::*component,
+                                  unsigned long mask, unsigned short wanted)
+{
+    const unsigned long cells = (mask >> mask_shift(mask)) + 1;
+    long best_distance = LONG_MAX;
+    unsigned long best = 0;
+    for (unsigned long cell = 0; cell < cells && cell < map.size(); cell++) {
+        const long distance = std::abs(static_cast<long>(map[cell].*component) - static_cast<long>(wanted));
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = cell;
+        }
+    }
+    return best;
+}
+
+// Every cell of each component's map, read through the pixels that hold
+// the same index in all three.
+static std::vector<XColor> read_direct_map(Display *display, const XWindowAttributes &window)
+{
+    const Visual *visual = window.visual;
+    std::vector<XColor> map(static_cast<std::size_t>(std::max(visual->map_entries, 0)), XColor{});
+    for (std::size_t cell = 0; cell < map.size(); cell++)
+        map[cell].pixel = cell_in_mask(cell, visual->red_mask) | cell_in_mask(cell, visual->green_mask) |
+                          cell_in_mask(cell, visual->blue_mask);
+    begin_x_error_trap();
+    XQueryColors(display, window.colormap, map.data(), static_cast<int>(map.size()));
+    if (end_x_error_trap() != 0)
+        map.assign(map.size(), XColor{});
+    return map;
+}
+
+// Each level of each component, as the frame widens it, in a read-only cell
+// of the window's colour map: such cells are shared with every client that
+// asks for the same value, no other client's colours change, and the server
+// frees them when we disconnect. A level that finds no free cell takes the
+// cell nearest to it.
+static void allocate_direct_cells(Display *display, const XWindowAttributes &window, direct_cells *cells)
+{
+    const Visual *visual = window.visual;
+    std::vector<XColor> map;
+    for (int level = 0; level < FRAME_GREEN_LEVELS; level++) {
+        const int red_level = std::min(level, FRAME_RED_LEVELS - 1);
+        const int blue_level = std::min(level, FRAME_BLUE_LEVELS - 1);
+        int red, green, blue;
+        frame_components(static_cast<std::uint16_t>(red_level << 11 | level << 5 | blue_level), &red, &green,
+                         &blue);
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(red * 257);
+        colour.green = static_cast<unsigned short>(green * 257);
+        colour.blue = static_cast<unsigned short>(blue * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        begin_x_error_trap();
+        const Status allocated = XAllocColor(display, window.colormap, &colour);
+        const bool failed = end_x_error_trap() != 0 || allocated == 0;
+        if (!failed) {
+            cells->red[red_level] = cell_of(colour.pixel, visual->red_mask);
+            cells->green[level] = cell_of(colour.pixel, visual->green_mask);
+            cells->blue[blue_level] = cell_of(colour.pixel, visual->blue_mask);
+            continue;
+        }
+        if (map.empty())
+            map = read_direct_map(display, window);
+        cells->red[red_level] = nearest_cell(map, &XColor::red, visual->red_mask, colour.red);
+        cells->green[level] = nearest_cell(map, &XColor::green, visual->green_mask, colour.green);
+        cells->blue[blue_level] = nearest_cell(map, &XColor::blue, visual->blue_mask, colour.blue);
     }
 }
 
@@ -114,10 +221,14 @@ static void fill_mapped_colours(Display *display, const XWindowAttributes &windo
 
 void fill_window_colours(Display *display, const XWindowAttributes &window, std::uint32_t *table)
 {
-    const int visual_class = window.visual->c_class;
-    if (visual_class == TrueColor || visual_class == DirectColor)
-        fill_masked_colours(window.visual->red_mask, window.visual->green_mask, window.visual->blue_mask,
-                            window.depth, table);
-    else
+    const Visual *visual = window.visual;
+    if (visual->c_class == TrueColor) {
+        fill_masked_colours(visual->red_mask, visual->green_mask, visual->blue_mask, window.depth, table);
+    } else if (visual->c_class == DirectColor) {
+        direct_cells cells;
+        allocate_direct_cells(display, window, &cells);
+        fill_direct_colours(cells, visual->red_mask, visual->green_mask, visual->blue_mask, window.depth, table);
+    } else {
         fill_mapped_colours(display, window, table);
+    }
 }

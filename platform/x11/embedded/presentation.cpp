@@ -1,5 +1,6 @@
 #include "presentation.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <X11/Xutil.h>
@@ -15,9 +16,39 @@ static int native_byte_order(void)
     return *reinterpret_cast<const unsigned char *>(&probe) == 1 ? LSBFirst : MSBFirst;
 }
 
-bool open_presentation(x_presentation *presentation, Display *display, Window window,
-                       const XWindowAttributes &attributes)
+// The bits of each pixel in images of that depth (the server's pixmap
+// format for it); 0 when it has none.
+static int bits_per_pixel_of_depth(Display *display, int depth)
 {
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int index = 0; index < count; index++)
+        if (formats[index].depth == depth)
+            bits = formats[index].bits_per_pixel;
+    if (formats != nullptr)
+        XFree(formats);
+    return bits;
+}
+
+static bool bits_per_pixel_known(int bits)
+{
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+bool open_presentation(x_presentation *presentation, Display *display, Window window,
+                       const XWindowAttributes &attributes, char *problem, std::size_t problem_size)
+{
+    if (attributes.c_class == InputOnly) {
+        std::snprintf(problem, problem_size, "is an InputOnly window: nothing can be drawn in it");
+        return false;
+    }
+    const int bits = bits_per_pixel_of_depth(display, attributes.depth);
+    if (!bits_per_pixel_known(bits)) {
+        std::snprintf(problem, problem_size, "has a visual of depth %d (%d bits a pixel), which cannot be drawn in",
+                      attributes.depth, bits);
+        return false;
+    }
     presentation->display = display;
     presentation->window = window;
     presentation->attributes = attributes;
@@ -46,12 +77,8 @@ static void free_image(x_presentation *presentation)
     presentation->image->data = nullptr;
     XDestroyImage(presentation->image);
     presentation->image = nullptr;
-}
-
-static bool bytes_per_pixel_known(const XImage *image)
-{
-    return image->bits_per_pixel == 8 || image->bits_per_pixel == 16 || image->bits_per_pixel == 24 ||
-           image->bits_per_pixel == 32;
+    // Let go, not kept for the next size: that may be smaller.
+    std::vector<unsigned char>().swap(presentation->pixels);
 }
 
 // An image in a shared memory segment that the server has attached; null
@@ -106,24 +133,37 @@ static XImage *plain_image(x_presentation *presentation, int width, int height)
     if (image == nullptr)
         return nullptr;
     image->byte_order = native_byte_order();
-    presentation->pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+    const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    presentation->pixels.assign(size, 0);
     image->data = reinterpret_cast<char *>(presentation->pixels.data());
     return image;
 }
 
-bool size_presentation(x_presentation *presentation, int window_width, int window_height)
+static bool same_area(const picture_place &one, const picture_place &other)
 {
+    return one.left == other.left && one.top == other.top && one.width == other.width && one.height == other.height;
+}
+
+bool size_presentation(x_presentation *presentation, int window_width, int window_height,
+                       const picture_place &visible)
+{
+    // A move that leaves the same part in sight (a window moved within the
+    // screen) needs nothing new.
+    if (presentation->image != nullptr && window_width == presentation->window_width &&
+        window_height == presentation->window_height && same_area(visible, presentation->visible))
+        return true;
     free_image(presentation);
     presentation->window_width = window_width;
     presentation->window_height = window_height;
-    prepare_scaler(&presentation->scaler, window_width, window_height);
-    const picture_place &place = presentation->scaler.place;
+    presentation->visible = visible;
+    prepare_scaler(&presentation->scaler, window_width, window_height, visible);
+    const picture_place &shown = presentation->scaler.shown;
+    if (shown.width == 0 || shown.height == 0)
+        return true;
     if (presentation->shared_memory)
-        presentation->image = shared_image(presentation, place.width, place.height);
+        presentation->image = shared_image(presentation, shown.width, shown.height);
     if (presentation->image == nullptr)
-        presentation->image = plain_image(presentation, place.width, place.height);
-    if (presentation->image != nullptr && !bytes_per_pixel_known(presentation->image))
-        free_image(presentation);
+        presentation->image = plain_image(presentation, shown.width, shown.height);
     return presentation->image != nullptr;
 }
 
@@ -142,23 +182,26 @@ void paint_surround(const x_presentation *presentation)
          static_cast<unsigned short>(presentation->window_width - right), static_cast<unsigned short>(place.height)},
     };
     XFillRectangles(presentation->display, presentation->window, presentation->gc, bands, 4);
+    XFlush(presentation->display);
 }
 
 void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows)
 {
     XImage *image = presentation->image;
-    const picture_place &place = presentation->scaler.place;
+    if (image == nullptr)
+        return;
+    const picture_place &shown = presentation->scaler.shown;
     scale_frame(presentation->scaler, frame_rows, presentation->colours.data(),
                 reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line, image->bits_per_pixel / 8);
     if (presentation->segment.shmaddr != nullptr) {
-        XShmPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, place.left,
-                     place.top, static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), False);
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
+                     shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height), False);
         // The next frame is written into the same memory: the server must
         // have read this one first.
         XSync(presentation->display, False);
     } else {
-        XPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, place.left,
-                  place.top, static_cast<unsigned>(place.width), static_cast<unsigned>(place.height));
+        XPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
+                  shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height));
         XFlush(presentation->display);
     }
 }

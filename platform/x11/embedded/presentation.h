@@ -1,5 +1,7 @@
 // Showing the frame in the host's window: scaled to the window's size (see
-// picture_fit.h) in the window's own pixels, black around it. The pixels go
+// picture_fit.h) in the window's own pixels, black around it; only the part
+// of the window that the screen can show is drawn, so that a window far
+// bigger than the screen costs no more than the screen. The pixels go
 // through shared memory (MIT-SHM) where the server offers it, else in the
 // requests themselves (a remote display). The scaling is ours: letting the
 // server scale (RENDER, a transform with the nearest filter) was measured
@@ -8,6 +10,7 @@
 #ifndef SORVANE_PRESENTATION_H
 #define SORVANE_PRESENTATION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,25 +26,32 @@ struct x_presentation {
     GC gc = nullptr;
     std::vector<std::uint32_t> colours;  // the window's pixel for each frame pixel
     frame_scaler scaler;
-    XImage *image = nullptr;  // the place's pixels
+    XImage *image = nullptr;  // the shown part's pixels; null when none is shown
     bool shared_memory = false;  // whether the server can read our memory
     XShmSegmentInfo segment{};
     std::vector<unsigned char> pixels;  // the image's pixels without shared memory
     int window_width = 0;
     int window_height = 0;
+    picture_place visible;  // the part of the window that can be seen
 };
 
 // Sets up for the window whose attributes are given. False, with nothing
-// left to close, when its visual's pixels are of a size we cannot write.
+// left to close, when nothing can be drawn in the window (it takes input
+// only, or its visual's pixels are of a size we cannot write): `problem`
+// then says why, in words that follow the window's name.
 bool open_presentation(x_presentation *presentation, Display *display, Window window,
-                       const XWindowAttributes &attributes);
+                       const XWindowAttributes &attributes, char *problem, std::size_t problem_size);
 
-// Makes the buffers for the window's size; false when there is no memory
-// for them. Allocates: only at the start and when the size changes.
-bool size_presentation(x_presentation *presentation, int window_width, int window_height);
+// Makes the buffers for the window's size, of which the area `visible` can
+// be seen (see visible_part in window_watch.h); false when there is no
+// memory for them. Allocates: only at the start and when the size or the
+// visible part changes.
+bool size_presentation(x_presentation *presentation, int window_width, int window_height,
+                       const picture_place &visible);
 
-// Paints the window black around the picture (after a size change, or when
-// the window was uncovered).
+// Paints the window black around the picture and sends it on at once (after
+// a size change, or when the window was uncovered: where the window has no
+// background, what lay under it shows until then).
 void paint_surround(const x_presentation *presentation);
 
 // Shows the 640 by 480 frame given by its rows of 16-bit pixels.

@@ -12,11 +12,11 @@ std::string host_window_path(void)
 }
 
 ::testing::AssertionResult open_host(const x_server &server, int width, int height, program_run *host,
-                                     std::string *id, int depth)
+                                     std::string *id, const std::string &variant)
 {
     std::vector<std::string> args = {std::to_string(width), std::to_string(height)};
-    if (depth != 0)
-        args.push_back(std::to_string(depth));
+    if (!variant.empty())
+        args.push_back(variant);
     if (!start_program(host, &server, host_window_path(), args))
         return ::testing::AssertionFailure() << "cannot start the host program";
     const bool printed =
@@ -32,5 +32,13 @@ std::string host_window_path(void)
 {
     if (run_on_display(server, "'" + host_window_path() + "' --destroy " + id) != 0)
         return ::testing::AssertionFailure() << "cannot destroy window " << id;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult move_window(const x_server &server, const std::string &id, int x, int y)
+{
+    if (run_on_display(server, "'" + host_window_path() + "' --move " + id + " " + std::to_string(x) + " " +
+                                   std::to_string(y)) != 0)
+        return ::testing::AssertionFailure() << "cannot move window " << id;
     return ::testing::AssertionSuccess();
 }

@@ -12,12 +12,16 @@
 
 std::string host_window_path(void);
 
-// Opens a host window of the given size (and visual depth, when not 0);
-// `id` receives its decimal id.
+// Opens a host window of the given size at the screen's top left corner;
+// `variant`, when given, is host_window's: a visual's depth,
+// "no-background" or "input-only". `id` receives its decimal id.
 ::testing::AssertionResult open_host(const x_server &server, int width, int height, program_run *host,
-                                     std::string *id, int depth = 0);
+                                     std::string *id, const std::string &variant = "");
 
 // Destroys the window, as a host does when it is done with it.
 ::testing::AssertionResult destroy_window(const x_server &server, const std::string &id);
+
+// Moves the window to x, y of its parent, as a window manager does.
+::testing::AssertionResult move_window(const x_server &server, const std::string &id, int x, int y);
 
 #endif
