@@ -129,6 +129,7 @@ long peak_memory_kb(pid_t pid)
 class Embedded : public ::testing::Test {
 protected:
     x_server server;
+    program_run desktop;  // under the host's window, where a test needs one
     program_run host;
     program_run saver;
     std::string host_id;
@@ -138,6 +139,7 @@ protected:
     {
         end_program(&saver);
         end_program(&host);
+        end_program(&desktop);
         stop_x_server(&server);
     }
 
@@ -372,30 +374,33 @@ TEST_F(Embedded, AWindowFarBiggerThanTheScreenCostsOnlyWhatTheScreenShows)
     EXPECT_LT(peak_kb, 64 * 1024);
 }
 
-// With a host window that has no background, what lay under it shows
-// wherever nothing is drawn: after a resize, the black around the picture
-// is there at once, not with the next frame (which this copy of the saver
-// shows only LATE_FRAME_SECONDS after its first).
+// With a host window that has no background, what lay under it (here a
+// blue desktop) shows wherever nothing is drawn: after a resize, the black
+// around the picture is there at once, not with the next frame (which this
+// copy of the saver shows only LATE_FRAME_SECONDS after its first).
 TEST_F(Embedded, TheSurroundIsPaintedAtOnceAfterAResize)
 {
     start_server("1920x1080x24");
+    std::string desktop_id;
+    ASSERT_TRUE(open_host(server, 1920, 1080, &desktop, &desktop_id));
     ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id, "no-background"));
     const auto started = std::chrono::steady_clock::now();
     start_saver({"-window-id", host_id}, {}, SORVANE_FIXED_RAIN_LATE_FRAME);
     ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
     ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 1600 1000"), 0);
-    // At 1600 by 1000 the picture is at 160,20, 1280 by 960.
+    // At 1600 by 1000 the picture is at 160,20, 1280 by 960. Screenshots of
+    // the window take a while: the time is kept by the clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     rgb_image image;
     int lit = -1;
-    const bool black = wait_until(
-        [&] {
-            if (!take_screenshot(server, &image, host_id) || image.width != 1600 || image.height != 1000)
-                return false;
+    bool black = false;
+    while (!black && std::chrono::steady_clock::now() < deadline) {
+        if (take_screenshot(server, &image, host_id) && image.width == 1600 && image.height == 1000) {
             lit = count_rain(image, 0, 0, 1600, 20).lit + count_rain(image, 0, 980, 1600, 20).lit +
                   count_rain(image, 0, 20, 160, 960).lit + count_rain(image, 1440, 20, 160, 960).lit;
-            return lit == 0;
-        },
-        5000);
+            black = lit == 0;
+        }
+    }
     ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(LATE_FRAME_SECONDS - 5))
         << "too late to tell: the second frame may have come";
     EXPECT_TRUE(black) << lit << " pixels around the picture are not black";
