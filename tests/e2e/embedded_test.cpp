@@ -344,6 +344,9 @@ TEST_F(Embedded, FollowsTheWindowsSize)
     EXPECT_TRUE(picture_shown(host_id, {320, 60, 1280, 960}));
     ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 320 200"), 0);
     EXPECT_TRUE(picture_shown(host_id, {27, 0, 266, 200}));
+    // The height alone (a monitor turned upright keeps its width).
+    ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 320 1000"), 0);
+    EXPECT_TRUE(picture_shown(host_id, {0, 380, 320, 240}));
 }
 
 class EmbeddedStopSignal : public Embedded, public ::testing::WithParamInterface<int> {};
@@ -504,18 +507,6 @@ TEST_F(Embedded, UsesSharedMemoryWhereTheServerOffersIt)
         end_program(&host);
         stop_x_server(&server);
     }
-}
-
-// A host that changes only the window's height (a monitor turned from
-// landscape to portrait keeps its width): the picture moves to the new centre.
-TEST_F(Embedded, FollowsAChangeOfHeightAlone)
-{
-    start_server("1024x1280x24");
-    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
-    start_saver({"-window-id", host_id});
-    ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
-    ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 800 1000"), 0);
-    EXPECT_TRUE(picture_shown(host_id, {80, 260, 640, 480}));
 }
 
 // A window put over the host's and taken away again leaves the host's
