@@ -484,7 +484,14 @@ TEST_F(Embedded, FramesArePacedAndNotCaughtUpAfterAStop)
     send_signal(&saver, SIGSTOP);
     sleep_ms(2000);
     send_signal(&saver, SIGCONT);
-    EXPECT_LE(frames_during(count, 100), 3) << "the frames missed while stopped were caught up";
+    // One frame at once, then one every 40 ms: 3 in 100 ms. The time is
+    // measured, as a busy machine may wake the test late.
+    const auto resumed = std::chrono::steady_clock::now();
+    const long after_stop = frames_during(count, 100);
+    const long measured_ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumed).count());
+    EXPECT_LE(after_stop, 1 + measured_ms / 40) << "the frames missed while stopped were caught up (in "
+                                                << measured_ms << " ms)";
     EXPECT_GT(frames_during(count, 1000), 15) << "the frames did not go on after the stop";
 }
 
