@@ -150,11 +150,12 @@ long milliseconds_taken(Stop stop)
 class AllegroThreads : public ::testing::Test {
 protected:
     xvfb_server server;
+    std::string screen = "64x64x16";
     pid_t background_thread = 0;
 
     void SetUp() override
     {
-        ASSERT_TRUE(start_xvfb(&server, {"64x64x16"}));
+        ASSERT_TRUE(start_xvfb(&server, {screen}));
         setenv("DISPLAY", server.display.c_str(), 1);
         const std::set<pid_t> before = threads_of_this_process();
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
@@ -207,20 +208,16 @@ TEST_F(AllegroThreads, BackgroundThreadWakesOnlyWhenItsCallbacksAreDue)
 // warp's own motion, still unread when position_mouse runs, must not count
 // as a move from where the pointer was before; position_mouse reads what the
 // server has sent first (our patch 04).
-class AllegroMouse : public ::testing::Test {
+class AllegroMouse : public AllegroThreads {
 protected:
-    xvfb_server server;
     Display *other_client = nullptr;
-    pid_t background_thread = 0;
 
     void SetUp() override
     {
-        ASSERT_TRUE(start_xvfb(&server, {"640x480x16"}));
-        setenv("DISPLAY", server.display.c_str(), 1);
-        const std::set<pid_t> before = threads_of_this_process();
-        ASSERT_EQ(allegro_init(), 0) << allegro_error;
-        background_thread = new_thread(before);
-        ASSERT_NE(background_thread, 0);
+        screen = "640x480x16";
+        AllegroThreads::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_GE(install_mouse(), 0);
         set_color_depth(16);
         ASSERT_EQ(set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, 640, 480, 0, 0), 0) << allegro_error;
@@ -230,10 +227,9 @@ protected:
     void TearDown() override
     {
         held_thread = 0;
-        allegro_exit();
         if (other_client != nullptr)
             XCloseDisplay(other_client);
-        stop_xvfb(&server);
+        AllegroThreads::TearDown();
     }
 
     // Moves the pointer as another client (a person, or a warp) does.
