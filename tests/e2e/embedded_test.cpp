@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "e2e_support.h"
 #include "host_windows.h"
 
@@ -416,6 +419,9 @@ TEST_F(Embedded, FollowsTheWindowsSize)
     EXPECT_TRUE(picture_shown(host_id, {320, 60, 1280, 960}));
     ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 320 200"), 0);
     EXPECT_TRUE(picture_shown(host_id, {27, 0, 266, 200}));
+    // The height alone (a monitor turned upright keeps its width).
+    ASSERT_EQ(run_on_display(server, "xdotool windowsize " + host_id + " 320 1000"), 0);
+    EXPECT_TRUE(picture_shown(host_id, {0, 380, 320, 240}));
 }
 
 class EmbeddedStopSignal : public Embedded, public ::testing::WithParamInterface<int> {};
@@ -495,5 +501,162 @@ INSTANTIATE_TEST_SUITE_P(Ids, EmbeddedBadWindow, ::testing::Values(
     bad_start{{"-root"}, "none",
               "XSCREENSAVER_WINDOW \"none\" is not a window id (decimal, or hexadecimal after 0x)"},
     bad_start{{"-window-id", "0x1fffff00"}, "", "cannot start: the window 0x1fffff00 (536870656) does not exist"}));
+
+}  // namespace
+
+namespace {
+
+// The frames the fixed-rain copy has stepped so far, read from the count it
+// keeps in a shared mapping of a file (fixed_rain.cpp).
+class FrameCount {
+public:
+    FrameCount()
+    {
+        char path[] = "/tmp/sorvane-e2e-frames-count-XXXXXX";
+        const int file = mkstemp(path);
+        if (file < 0)
+            return;
+        path_ = path;
+        if (ftruncate(file, sizeof(std::uint32_t)) == 0) {
+            void *mapped = mmap(nullptr, sizeof(std::uint32_t), PROT_READ, MAP_SHARED, file, 0);
+            if (mapped != MAP_FAILED)
+                count_ = static_cast<const volatile std::uint32_t *>(mapped);
+        }
+        close(file);
+    }
+    ~FrameCount()
+    {
+        if (count_ != nullptr)
+            munmap(const_cast<std::uint32_t *>(count_), sizeof(std::uint32_t));
+        if (!path_.empty())
+            unlink(path_.c_str());
+    }
+    FrameCount(const FrameCount &) = delete;
+    FrameCount &operator=(const FrameCount &) = delete;
+
+    bool ready() const { return count_ != nullptr; }
+    std::string variable() const { return "SORVANE_FRAME_COUNT_FILE=" + path_; }
+    long now() const { return static_cast<long>(__atomic_load_n(count_, __ATOMIC_ACQUIRE)); }
+
+private:
+    std::string path_;
+    const volatile std::uint32_t *count_ = nullptr;
+};
+
+// The frames stepped while `span_ms` pass.
+long frames_during(const FrameCount &count, int span_ms)
+{
+    const long before = count.now();
+    sleep_ms(span_ms);
+    return count.now() - before;
+}
+
+// 25 frames a second, and after the process could not run for a while
+// (stopped, swapped out), no burst of the frames it missed.
+TEST_F(Embedded, FramesArePacedAndNotCaughtUpAfterAStop)
+{
+    FrameCount count;
+    ASSERT_TRUE(count.ready());
+    start_server("1024x768x24");
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+    start_saver({"-window-id", host_id}, {count.variable()});
+    ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+
+    const long in_two_seconds = frames_during(count, 2000);
+    EXPECT_GE(in_two_seconds, 45);
+    EXPECT_LE(in_two_seconds, 55);
+
+    send_signal(&saver, SIGSTOP);
+    sleep_ms(2000);
+    send_signal(&saver, SIGCONT);
+    // One frame at once, then one every 40 ms: 3 in 100 ms. The time is
+    // measured, as a busy machine may wake the test late.
+    const auto resumed = std::chrono::steady_clock::now();
+    const long after_stop = frames_during(count, 100);
+    const long measured_ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumed).count());
+    EXPECT_LE(after_stop, 1 + measured_ms / 40) << "the frames missed while stopped were caught up (in "
+                                                << measured_ms << " ms)";
+    EXPECT_GT(frames_during(count, 1000), 15) << "the frames did not go on after the stop";
+}
+
+// The pixels go through shared memory where the server has MIT-SHM (a
+// segment of System V shared memory in the process's mappings), and in the
+// requests themselves where it has not.
+TEST_F(Embedded, UsesSharedMemoryWhereTheServerOffersIt)
+{
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "with MIT-SHM" : "without MIT-SHM");
+        start_server("1024x768x24", offered ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"-extension", "MIT-SHM"});
+        ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+        start_saver({"-window-id", host_id});
+        ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+        const std::string maps = file_bytes("/proc/" + std::to_string(saver.pid) + "/maps");
+        ASSERT_FALSE(maps.empty());
+        EXPECT_EQ(maps.find("/SYSV") != std::string::npos, offered) << maps;
+        end_program(&saver);
+        end_program(&host);
+        stop_x_server(&server);
+    }
+}
+
+// A window put over the host's and taken away again leaves the host's
+// background (blue) where it was: the run paints its surround black again.
+TEST_F(Embedded, PaintsTheSurroundBlackAgainOnceUncovered)
+{
+    start_server("1024x768x24");
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+    start_saver({"-window-id", host_id});
+    ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+
+    program_run cover;
+    std::string cover_id;
+    ASSERT_TRUE(open_host(server, 1024, 768, &cover, &cover_id));
+    sleep_ms(200);
+    ASSERT_TRUE(destroy_window(server, cover_id));
+    end_program(&cover);
+    EXPECT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+}
+
+// The real rain, not the fixed one: over a few seconds its columns light
+// every quarter of the picture, and the picture changes from one moment to
+// the next.
+TEST_F(Embedded, RealRainFallsOverTheWholePictureAndMoves)
+{
+    start_server("1024x768x24");
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+    start_saver({"-window-id", host_id}, {}, sorvane_path());
+
+    rgb_image image;
+    int quarters_lit[4] = {0, 0, 0, 0};
+    const auto every_quarter_lit = [&] {
+        if (!take_screenshot(server, &image, host_id))
+            return false;
+        rain_census quarters[4];
+        for (int quarter = 0; quarter < 4; quarter++) {
+            quarters[quarter] = count_rain(image, 80 + quarter % 2 * 320, 60 + quarter / 2 * 240, 320, 240);
+            if (quarters[quarter].off_ramp > 0)
+                return false;  // not the rain (yet): the host's blue
+        }
+        bool all = true;
+        for (int quarter = 0; quarter < 4; quarter++) {
+            if (quarters[quarter].lit > 300)
+                quarters_lit[quarter]++;
+            all = all && quarters_lit[quarter] > 0;
+        }
+        return all;
+    };
+    EXPECT_TRUE(wait_until(every_quarter_lit, START_MS))
+        << "screenshots with rain in each quarter (top left, top right, bottom left, bottom right): "
+        << quarters_lit[0] << ", " << quarters_lit[1] << ", " << quarters_lit[2] << ", " << quarters_lit[3] << "; "
+        << program_output(&saver);
+
+    rgb_image later;
+    ASSERT_TRUE(take_screenshot(server, &image, host_id));
+    sleep_ms(300);
+    ASSERT_TRUE(take_screenshot(server, &later, host_id));
+    EXPECT_TRUE(image.pixels != later.pixels) << "the picture stood still for 300 ms";
+}
 
 }  // namespace

@@ -2,9 +2,16 @@
 // (-Wl,--wrap, by their mangled names): the set-up lays out one of the
 // picture tests' fixed tables, SORVANE_FIXED_COLUMNS=edges or the screen
 // table otherwise, and the step leaves the columns where they are, so that
-// every frame is the one render_frames draws.
+// every frame is the one render_frames draws. The step also counts the
+// frames, in a file the tests read while the run goes on (see
+// the embedded tests).
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "fixed_columns.h"
 #include "rain_frame.h"
@@ -23,6 +30,34 @@ extern "C" void __wrap__Z10rain_setupv(void)
         lay_out_screen_columns();
 }
 
+// SORVANE_FRAME_COUNT_FILE names a file that holds the number of steps so
+// far, a 32-bit integer in this machine's order, kept in a shared mapping:
+// nothing but a store each frame, and the tests see it at once.
+static volatile std::uint32_t *frame_count(void)
+{
+    static volatile std::uint32_t *count = nullptr;
+    static bool opened = false;
+    if (opened)
+        return count;
+    opened = true;
+    const char *path = std::getenv("SORVANE_FRAME_COUNT_FILE");
+    if (path == nullptr)
+        return nullptr;
+    const int file = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return nullptr;
+    if (ftruncate(file, sizeof(std::uint32_t)) == 0) {
+        void *mapped = mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        if (mapped != MAP_FAILED)
+            count = static_cast<volatile std::uint32_t *>(mapped);
+    }
+    close(file);
+    return count;
+}
+
 extern "C" void __wrap__Z9rain_stepv(void)
 {
+    volatile std::uint32_t *count = frame_count();
+    if (count != nullptr)
+        __atomic_store_n(count, *count + 1, __ATOMIC_RELEASE);
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,39 @@ TEST_P(EveryCopy, ShowsTheRainWithWindirUnsetFromAnotherDirectory)
     EXPECT_EQ(code, 0);
 }
 
+// As xscreensaver starts the installed program: `sorvane -root`, with no
+// WINDIR and no XSCREENSAVER_WINDOW, drawing on the root window.
+TEST_P(EveryCopy, ShowsTheRainOnTheRootWindowWithWindirUnset)
+{
+    const copy &which = GetParam();
+    std::string executable = sorvane_path();
+    if (*which.executable != 0) {
+        const std::string root = make_copy(which.name);
+        ASSERT_FALSE(root.empty()) << "cannot make the copy";
+        executable = root + "/" + which.executable;
+    }
+    const std::string elsewhere = make_directory();
+    ASSERT_FALSE(elsewhere.empty());
+
+    ASSERT_TRUE(start_program_in(&saver, &server, elsewhere, executable, {"-root"}, {"WINDIR", "XSCREENSAVER_WINDOW"}));
+    rgb_image image;
+    rain_census census;
+    const bool rain = wait_until(
+        [&] {
+            if (!still_running(&saver) || !take_screenshot(server, &image))
+                return false;
+            census = count_rain(image, 0, 0, 640, 480);
+            return census.lit > 5000 && census.off_ramp == 0;
+        },
+        10000);
+    ASSERT_TRUE(rain) << census.lit << " lit pixels, " << census.off_ramp << " not of the rain; "
+                      << program_output(&saver);
+
+    send_signal(&saver, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(wait_for_exit(&saver, 3000, &code));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Copies, EveryCopy,
     ::testing::Values(copy{"BuildTree", "", ""},
@@ -243,6 +277,78 @@ TEST_F(InstalledTree, HoldsItsDocumentsAndCompressesWithoutATimestamp)
         EXPECT_TRUE(compressed_without_name_or_time(file));
 }
 
+// The description xscreensaver reads is well-formed XML: xscreensaver
+// leaves out a hack whose description it cannot parse.
+TEST_F(InstalledTree, DescribesTheHackInWellFormedXml)
+{
+    const std::string prefix = install_into(make_directory());
+    ASSERT_FALSE(prefix.empty());
+    std::string complaints;
+    EXPECT_EQ(run_command("xmllint --noout " + shell_quoted(prefix + "/share/xscreensaver/config/sorvane.xml") +
+                              " 2>&1",
+                          &complaints),
+              0)
+        << complaints;
+}
+
+// The copyright file's paragraphs (blank-line separated), each as its lines.
+std::vector<std::vector<std::string>> copyright_paragraphs(const std::string &path)
+{
+    std::vector<std::vector<std::string>> paragraphs(1);
+    std::istringstream text(file_bytes(path));
+    for (std::string line; std::getline(text, line);) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty())
+                paragraphs.emplace_back();
+        } else {
+            paragraphs.back().push_back(line);
+        }
+    }
+    if (paragraphs.back().empty())
+        paragraphs.pop_back();
+    return paragraphs;
+}
+
+// Every licence a Files paragraph names only by its short name has a
+// stand-alone License paragraph of that name with the licence's text; the
+// program's own, for `Files: *`, is Expat.
+::testing::AssertionResult every_licence_has_its_text(const std::string &path)
+{
+    const std::vector<std::vector<std::string>> paragraphs = copyright_paragraphs(path);
+    std::set<std::string> named;
+    std::set<std::string> with_text;
+    std::string program_licence;
+    for (const std::vector<std::string> &paragraph : paragraphs) {
+        const bool files = paragraph[0].rfind("Files:", 0) == 0;
+        for (std::size_t index = 0; index < paragraph.size(); index++) {
+            const std::string &line = paragraph[index];
+            if (line.rfind("License:", 0) != 0)
+                continue;
+            const std::string name = line.substr(line.find_first_not_of(' ', 8));
+            const bool text_follows = index + 1 < paragraph.size() && paragraph[index + 1][0] == ' ';
+            if (files && !text_follows)
+                named.insert(name);
+            if (files && paragraph[0] == "Files: *")
+                program_licence = name;
+            if (!files && index == 0 && text_follows && paragraph.size() > 3)
+                with_text.insert(name);
+        }
+    }
+    if (program_licence != "Expat")
+        return ::testing::AssertionFailure() << path << ": Files: * is under \"" << program_licence << "\"";
+    for (const std::string &name : named)
+        if (with_text.count(name) == 0)
+            return ::testing::AssertionFailure() << path << ": no License paragraph with the text of " << name;
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(InstalledTree, CopyrightFileGivesTheTextOfEveryLicenceItNames)
+{
+    const std::string prefix = install_into(make_directory());
+    ASSERT_FALSE(prefix.empty());
+    EXPECT_TRUE(every_licence_has_its_text(prefix + "/share/doc/sorvane/copyright"));
+}
+
 using DebianPackage = TemporaryDirectories;
 
 TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
@@ -275,6 +381,13 @@ TEST_F(DebianPackage, HoldsTheProgramItsManualPageAndALinkToTheSystemFont)
     for (const fs::path &file : gzip_files_under(root))
         EXPECT_TRUE(compressed_without_name_or_time(file));
     EXPECT_TRUE(holds_every_notice(root + "/usr/share/doc/sorvane/copyright"));
+}
+
+TEST_F(DebianPackage, CopyrightFileGivesTheTextOfEveryLicenceItNames)
+{
+    const std::string root = extract_package_into(make_directory());
+    ASSERT_FALSE(root.empty());
+    EXPECT_TRUE(every_licence_has_its_text(root + "/usr/share/doc/sorvane/copyright"));
 }
 
 std::string control_field(const std::string &field)

@@ -19,11 +19,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <dirent.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 #include "xvfb_server.h"
 
@@ -39,14 +42,35 @@ const long STOP_BOUND_MS = STRETCH_S * 1000 / 10;
 
 std::atomic<pid_t> stretched_thread{0};
 std::atomic<bool> stretched_sleep_begun{false};
+// A held thread sleeps on, in steps of HOLD_STEP_NS, until it is let go.
+std::atomic<pid_t> held_thread{0};
+std::atomic<bool> held{false};
+const long HOLD_STEP_NS = 10000000;
 
 }  // namespace
 
 // Every timed wait of Allegro's comes here. The stretched thread's deadline
-// moves STRETCH_S seconds later.
+// moves STRETCH_S seconds later; the held thread does not come back while it
+// is held.
 extern "C" int __wrap_pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex,
                                              const struct timespec *deadline)
 {
+    if (gettid() == held_thread.load()) {
+        // Whatever clock the deadline is on, each step ends one step after the last.
+        struct timespec step = *deadline;
+        int result = 0;
+        held = true;
+        while (gettid() == held_thread.load()) {
+            step.tv_nsec += HOLD_STEP_NS;
+            if (step.tv_nsec >= 1000000000L) {
+                step.tv_nsec -= 1000000000L;
+                step.tv_sec++;
+            }
+            result = __real_pthread_cond_timedwait(condition, mutex, &step);
+        }
+        held = false;
+        return result;
+    }
     if (gettid() != stretched_thread.load())
         return __real_pthread_cond_timedwait(condition, mutex, deadline);
     struct timespec later = *deadline;
@@ -126,11 +150,12 @@ long milliseconds_taken(Stop stop)
 class AllegroThreads : public ::testing::Test {
 protected:
     xvfb_server server;
+    std::string screen = "64x64x16";
     pid_t background_thread = 0;
 
     void SetUp() override
     {
-        ASSERT_TRUE(start_xvfb(&server, {"64x64x16"}));
+        ASSERT_TRUE(start_xvfb(&server, {screen}));
         setenv("DISPLAY", server.display.c_str(), 1);
         const std::set<pid_t> before = threads_of_this_process();
         ASSERT_EQ(allegro_init(), 0) << allegro_error;
@@ -175,6 +200,95 @@ TEST_F(AllegroThreads, BackgroundThreadWakesOnlyWhenItsCallbacksAreDue)
 
     EXPECT_LT(wakes_per_second, 300);
     EXPECT_GT(wakes_per_second, 30);
+}
+
+// Setting a graphics mode warps the pointer to the picture's centre and then
+// places Allegro's mouse there with position_mouse, which starts its warped
+// mode: each motion then counts from the last place the server reported. The
+// warp's own motion, still unread when position_mouse runs, must not count
+// as a move from where the pointer was before; position_mouse reads what the
+// server has sent first (our patch 04).
+class AllegroMouse : public AllegroThreads {
+protected:
+    Display *other_client = nullptr;
+
+    void SetUp() override
+    {
+        screen = "640x480x16";
+        AllegroThreads::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_GE(install_mouse(), 0);
+        set_color_depth(16);
+        ASSERT_EQ(set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, 640, 480, 0, 0), 0) << allegro_error;
+        other_client = XOpenDisplay(server.display.c_str());
+        ASSERT_NE(other_client, nullptr);
+    }
+    void TearDown() override
+    {
+        held_thread = 0;
+        if (other_client != nullptr)
+            XCloseDisplay(other_client);
+        AllegroThreads::TearDown();
+    }
+
+    // Moves the pointer as another client (a person, or a warp) does.
+    void move_pointer(int x, int y)
+    {
+        XWarpPointer(other_client, None, DefaultRootWindow(other_client), 0, 0, 0, 0, x, y);
+        XSync(other_client, False);
+    }
+
+    bool mouse_at(int x, int y)
+    {
+        poll_mouse();
+        return mouse_x == x && mouse_y == y;
+    }
+
+    bool mouse_reaches(int x, int y)
+    {
+        for (int waited_ms = 0; waited_ms < 3000; waited_ms += 10) {
+            if (mouse_at(x, y))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return mouse_at(x, y);
+    }
+
+    // The pointer where the server has it.
+    std::pair<int, int> real_pointer(void)
+    {
+        Window root, child;
+        int x = -1, y = -1, window_x, window_y;
+        unsigned int buttons;
+        XQueryPointer(other_client, DefaultRootWindow(other_client), &root, &child, &x, &y, &window_x, &window_y,
+                      &buttons);
+        return {x, y};
+    }
+};
+
+TEST_F(AllegroMouse, PositionWithTheWarpsMotionUnreadKeepsThePointersRealPlace)
+{
+    // Once the warped mode of the mode's own positioning has run out (two
+    // seconds), the mouse follows the pointer to where it is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    move_pointer(100, 100);
+    ASSERT_TRUE(mouse_reaches(100, 100)) << mouse_x << "," << mouse_y;
+
+    // The input thread held: the warp's motion waits unread.
+    held_thread = background_thread;
+    for (int waited_ms = 0; waited_ms < 5000 && !held; waited_ms += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(held);
+    move_pointer(320, 240);
+    position_mouse(320, 240);
+    held_thread = 0;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    poll_mouse();
+    EXPECT_EQ(mouse_x, 320);
+    EXPECT_EQ(mouse_y, 240);
+    EXPECT_EQ(real_pointer(), std::make_pair(320, 240));
 }
 
 }  // namespace

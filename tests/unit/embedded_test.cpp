@@ -306,4 +306,27 @@ TEST(PixelColours, DirectColourPixelsHoldEachLevelsCell)
     EXPECT_EQ(table[1 << 11 | 4 << 5 | 2], 0xFF000000u | 30u << 16 | 5u << 8 | 14u);
 }
 
+
+// A 30-bit visual, 10 bits a component: the low bits repeat the top ones,
+// so that white is the brightest value and each component reaches its mask.
+TEST(PixelColours, MasksWiderThanEightBitsAreFilledToTheirLowBits)
+{
+    std::vector<std::uint32_t> table(FRAME_COLOUR_COUNT);
+    fill_masked_colours(0x3FF00000, 0x000FFC00, 0x000003FF, 30, table.data());
+    EXPECT_EQ(table[0x0000], 0x00000000u);
+    EXPECT_EQ(table[0xFFFF], 0x3FFFFFFFu);
+    EXPECT_EQ(table[0xF800], 0x3FF00000u);
+    EXPECT_EQ(table[0x07E0], 0x000FFC00u);
+    EXPECT_EQ(table[0x001F], 0x000003FFu);
+    EXPECT_EQ(table[0x8410], 0x21282A12u);  // 132, 130, 132 in ten bits each
+}
+
+// Ids one past 2^64, where a reading that wraps at 64 bits would take
+// window 1.
+INSTANTIATE_TEST_SUITE_P(PastSixtyFourBits, EmbeddedStart, ::testing::Values(
+    start_case{{"-window-id", "0x10000000000000001"}, nullptr, true, false, 0, true},
+    start_case{{"--window-id=18446744073709551617"}, nullptr, true, false, 0, true},
+    start_case{{"-root"}, "0x10000000000000001", true, false, 0, true},
+    start_case{{}, "18446744073709551617", true, false, 0, true}));
+
 }  // namespace

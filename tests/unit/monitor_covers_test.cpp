@@ -272,3 +272,30 @@ TEST(MonitorCoversMade, ACoverThatCannotBeMadeIsLeftOutAndTheOthersStay)
 }
 
 }  // namespace
+
+namespace {
+
+// More monitors than there can be covers: the first 16 others are covered,
+// nothing is written past the last cover, and every one made goes again.
+TEST(MonitorCoversMade, EighteenMonitorsGetSixteenCovers)
+{
+    layout.clear();
+    for (int index = 0; index < 18; index++)
+        layout.push_back({{index * 640, 0, index * 640 + 640, 480}, index == 0});
+    calls.clear();
+    made.clear();
+    creations = 0;
+    failing_creation = -1;
+    cover_other_monitors(INSTANCE);
+    ASSERT_EQ(made.size(), 16u);
+    EXPECT_EQ(calls.back(), "UpdateWindow " + std::to_string(reinterpret_cast<INT_PTR>(made.back())));
+
+    calls.clear();
+    remove_monitor_covers();
+    EXPECT_EQ(calls.size(), 16u);
+    calls.clear();
+    remove_monitor_covers();
+    EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace

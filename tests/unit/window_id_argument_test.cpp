@@ -73,3 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         id_case{"/ 0x10", nullptr, nullptr}, id_case{"", nullptr, nullptr}, id_case{"/", nullptr, nullptr}));
 
 }  // namespace
+
+namespace {
+
+// Ids one past 2^64: a reading that wraps at 64 bits would hand WinMain 1.
+INSTANTIATE_TEST_SUITE_P(
+    PastSixtyFourBits, WindowIdArgument,
+    ::testing::Values(id_case{"/p 0x10000000000000001", nullptr, "0x10000000000000001"},
+                      id_case{"/c:18446744073709551617", nullptr, "18446744073709551617"},
+                      id_case{"/a -18446744073709551617", nullptr, "-18446744073709551617"}));
+
+}  // namespace

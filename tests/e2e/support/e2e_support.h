@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,7 +123,9 @@ struct notice_census {
 };
 notice_census count_notice(const rgb_image &image, int left, int top, int width, int height);
 
-// Polls `ready` every 20 ms for up to `timeout_ms`.
+// Polls `ready` every 20 ms until it holds or `timeout_ms` of real time have
+// passed, counted on the monotonic clock: one look may take far longer than
+// the pause between two (a screenshot, a program run under Wine).
 template <typename Predicate>
 bool wait_until(Predicate ready, int timeout_ms);
 void sleep_ms(int milliseconds);
@@ -130,7 +133,8 @@ void sleep_ms(int milliseconds);
 template <typename Predicate>
 bool wait_until(Predicate ready, int timeout_ms)
 {
-    for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
         if (ready())
             return true;
         sleep_ms(20);

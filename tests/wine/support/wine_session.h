@@ -101,17 +101,12 @@ int wine_time_ms(int timeout_ms);
 bool wait_for_windows_exit(program_run *run, int timeout_ms, int *exit_code);
 
 // Polls `ready` until it holds or wine_time_ms(timeout_ms) of real time have
-// passed: a screenshot or a Wine program's run takes far longer than one poll.
+// passed: a screenshot or a Wine program's run takes far longer than one
+// poll, and wait_until counts the time on the monotonic clock.
 template <typename Predicate>
 bool wait_within(Predicate ready, int timeout_ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wine_time_ms(timeout_ms));
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready())
-            return true;
-        sleep_ms(50);
-    }
-    return ready();
+    return wait_until(ready, wine_time_ms(timeout_ms));
 }
 
 // Paths the build gives the tests.
