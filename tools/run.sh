@@ -27,13 +27,18 @@ packages+=(x11-utils)
 has_display || packages+=(xvfb imagemagick)
 tools/install-packages.sh "${packages[@]}"
 
-# A build directory made before (here or by tools/setup.sh) keeps its options;
-# only the saver is built in it.
-if [ ! -f build/CMakeCache.txt ]; then
-    echo "Building Allegro and the saver: a few minutes the first time (log: build/run.log)"
+# Allegro is looked for again only when its scripts or patches changed since
+# (it takes seconds even when cached); a build directory made before, here or
+# by tools/setup.sh, keeps its options, and only the saver is built in it.
+deps_key=$(find tools/deps -type f | sort | xargs cat | sha256sum | cut -c1-16)
+if [ ! -f build/CMakeCache.txt ] || [ "$(cat build/allegro.key 2>/dev/null)" != "$deps_key" ]; then
+    echo "Building the saver (the first time Allegro too: a few minutes); log: build/run.log"
     allegro_prefix=$(tools/deps/allegro-linux.sh 2>>"$log") || quietly false
-    quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON \
-        -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF -DSORVANE_ALLEGRO_PREFIX="$allegro_prefix"
+    options=(-DSORVANE_ALLEGRO_PREFIX="$allegro_prefix")
+    [ -f build/CMakeCache.txt ] || options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON
+        -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF)
+    quietly cmake -S . -B build "${options[@]}"
+    echo "$deps_key" >build/allegro.key
 fi
 quietly cmake --build build --target sorvane -j"$(nproc)"
 
