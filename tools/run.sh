@@ -19,31 +19,31 @@ quietly() {  # quietly COMMAND...: its output goes to the log, shown when it fai
     }
 }
 
-has_display() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
-
 mapfile -t packages < <(grep -v '^#' tools/packages.txt | sed '/^$/d')
 # What looks for a display; and with none, the virtual one and its screenshot.
 packages+=(x11-utils)
-has_display || packages+=(xvfb imagemagick)
 tools/install-packages.sh "${packages[@]}"
+display=yes
+[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || display=no
+[ $display = yes ] || tools/install-packages.sh xvfb imagemagick
 
 # Allegro is looked for again only when its scripts or patches changed since
 # (it takes seconds even when cached); a build directory made before, here or
 # by tools/setup.sh, keeps its options, and only the saver is built in it.
-deps_key=$(find tools/deps -type f | sort | xargs cat | sha256sum | cut -c1-16)
-if [ ! -f build/CMakeCache.txt ] || [ "$(cat build/allegro.key 2>/dev/null)" != "$deps_key" ]; then
+stamp=build/allegro.stamp
+if [ ! -f build/CMakeCache.txt ] || [ ! -f $stamp ] || [ -n "$(find tools/deps -newer $stamp -print -quit)" ]; then
     echo "Building the saver (the first time Allegro too: a few minutes); log: build/run.log"
     allegro_prefix=$(tools/deps/allegro-linux.sh 2>>"$log") || quietly false
     options=(-DSORVANE_ALLEGRO_PREFIX="$allegro_prefix")
     [ -f build/CMakeCache.txt ] || options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=ON
         -DSORVANE_TESTS=OFF -DSORVANE_BENCH=OFF)
     quietly cmake -S . -B build "${options[@]}"
-    echo "$deps_key" >build/allegro.key
+    touch $stamp
 fi
 quietly cmake --build build --target sorvane -j"$(nproc)"
 
 export WINDIR="$PWD/build/windir"
-if has_display; then
+if [ $display = yes ]; then
     exec build/sorvane /s
 fi
 
