@@ -5,9 +5,19 @@
 #   tools/install-packages.sh PACKAGE...
 set -euo pipefail
 
+# One query for all (a dpkg call per package costs seconds on a busy machine):
+# a name with an architecture is installed for that one, a name without for
+# the machine's own or for all.
+native=$(dpkg --print-architecture)
+declare -A installed
+while read -r status name architecture; do
+    [ "$status" = ii ] || continue
+    installed["$name:$architecture"]=1
+    case "$architecture" in "$native" | all) installed["$name"]=1 ;; esac
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Architecture}\n' "$@" 2>/dev/null || true)
 missing=()
 for package in "$@"; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+    [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
