@@ -169,10 +169,8 @@ TEST_F(EmbeddedOnXvfb, AFullColourMapStillShowsGreenRain)
 
 // A DirectColor visual looks each component up in the window's colour map:
 // the frame's colours must come out of it as they are (black black, the
-// rain green), whatever the map held before. Disabled until the run loads
-// its ramp into the window's colour map (today the pixels are written as
-// for TrueColor and the map's cells are whatever the server left there).
-TEST_F(EmbeddedOnXvfb, DISABLED_DirectColorShowsTheFramesOwnColours)
+// rain green), whatever the map held before.
+TEST_F(EmbeddedOnXvfb, DirectColorShowsTheFramesOwnColours)
 {
     for (const char *geometry : {"320x240x24", "320x240x16"}) {
         SCOPED_TRACE(geometry);
