@@ -2,8 +2,6 @@
 #ifndef SORVANE_SYSTEM_FAILURE_H
 #define SORVANE_SYSTEM_FAILURE_H
 
-#include <windows.h>
-
 // Why Allegro's system could not start (no display to open, for instance).
 void report_system_failure(void);
 
@@ -11,10 +9,12 @@ void report_system_failure(void);
 // private place for it, for instance), after the message the run shows.
 void report_lock_failure(const char *message);
 
-// That another saver holds the single-instance lock `lock` (CreateMutexA's
-// handle, which said it existed already): what the lock is and, where the
-// platform can tell, which process holds it, after the message the run shows.
-void report_lock_held(HANDLE lock, const char *message);
+// That another saver holds the single-instance lock `lock` (the HANDLE
+// CreateMutexA returned, saying it existed already; untyped here, so that
+// this header needs no <windows.h>, which must follow Allegro's on Windows):
+// what the lock is and, where the platform can tell, which process holds it,
+// after the message the run shows.
+void report_lock_held(void *lock, const char *message);
 
 // That the rain font `file_name` could not be loaded from the directory the
 // run looked in (the working directory), after the notice the run shows.

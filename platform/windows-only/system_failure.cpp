@@ -29,7 +29,7 @@ void report_lock_failure(const char *message)
 
 // A Win32 mutex does not say which process holds it: the line names the
 // mutex only.
-void report_lock_held(HANDLE lock, const char *message)
+void report_lock_held(void *lock, const char *message)
 {
     (void)lock;
     char line[256];

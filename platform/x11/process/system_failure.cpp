@@ -32,7 +32,7 @@ void report_lock_failure(const char *message)
                      lock_place_failure());
 }
 
-void report_lock_held(HANDLE lock, const char *message)
+void report_lock_held(void *lock, const char *message)
 {
     std::string holder_name;
     const long holder = mutex_holder(lock, &holder_name);
