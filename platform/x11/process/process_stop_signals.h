@@ -7,9 +7,11 @@
 #ifndef SORVANE_PLATFORM_PROCESS_STOP_SIGNALS_H
 #define SORVANE_PLATFORM_PROCESS_STOP_SIGNALS_H
 
-// Safe to call before any constructor has run: it uses only sigaction.
+// Safe to call before any constructor has run: it uses only sigaction. A
+// stop signal the process was started to ignore stays ignored.
 void catch_stop_signals_from_the_start(void);
 
+// Puts back the handling the process was started with.
 void leave_stop_signals_to_the_system(void);
 
 // Ends the process by `signal_number` with the system's handling of it, as

@@ -8,6 +8,8 @@
 #include "process_stop_signals.h"
 
 #include <csignal>
+#include <cstddef>
+
 #include <unistd.h>
 
 #include <pthread.h>
@@ -44,19 +46,21 @@ extern "C" void on_stop_signal_at_start(int signal_number)
         first_stop_signal = signal_number;
 }
 
-static void handle_stop_signals_with(void (*handler)(int))
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal_number : STOP_SIGNALS)
-        sigaction(signal_number, &action, nullptr);
-}
+// How the process was started to handle them: a signal its starter ignores
+// (nohup ignores SIGHUP) stays ignored until a mode of ours takes it.
+static struct sigaction inherited_actions[sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]];
 
 void catch_stop_signals_from_the_start(void)
 {
-    handle_stop_signals_with(on_stop_signal_at_start);
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal_at_start;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t index = 0; index < sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]; index++) {
+        sigaction(STOP_SIGNALS[index], nullptr, &inherited_actions[index]);
+        if (inherited_actions[index].sa_handler != SIG_IGN)
+            sigaction(STOP_SIGNALS[index], &action, nullptr);
+    }
 }
 
 int stop_signal_before_the_run(void)
@@ -66,7 +70,8 @@ int stop_signal_before_the_run(void)
 
 void leave_stop_signals_to_the_system(void)
 {
-    handle_stop_signals_with(SIG_DFL);
+    for (std::size_t index = 0; index < sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]; index++)
+        sigaction(STOP_SIGNALS[index], &inherited_actions[index], nullptr);
     if (first_stop_signal != 0)
         end_by_signal(first_stop_signal);
 }
