@@ -6,6 +6,7 @@
 
 #include "../rain/rain_columns.h"
 #include "../rain/rain_frame.h"
+#include "display_switch.h"
 #include "frame_pacing.h"
 #include "message_beside_active_window.h"
 #include "monitor_covers.h"
@@ -15,12 +16,10 @@
 
 std::atomic<int> saver_running{-1};
 
-// Taking the display makes the window system move the focus away from the
-// saver and back while the run starts (an X keyboard grab does), and the
-// news of it can come a little after the first frames. A switch away during
-// the start and the first SETTLE_FRAMES frames counts only if no switch back
-// follows it within that time.
-#define SETTLE_FRAMES 10
+// Where taking the display makes the window system move the focus away from
+// the saver and back (see display_switch.h), a switch away during the start
+// and the first SWITCH_SETTLE_FRAMES frames counts only if no switch back
+// follows it within that time. Elsewhere switches are watched from the start.
 #define SWITCH_STARTING 0
 #define SWITCH_STARTING_AWAY 1
 #define SWITCH_LOOPING 2
@@ -56,12 +55,15 @@ static std::atomic<int> start_failed{0};
 // the start and the loop it counts as a switch away, so that the loop ends
 // and the end steps run. Once the start has failed the run holds nothing and
 // only waits for its message box to be closed: end at once, with the
-// failure's code.
+// failure's code. A start that fails after a signal shows no box at all.
+static std::atomic<int> stop_asked{0};
+
 extern "C" void on_stop_signal(int signal_number)
 {
     (void)signal_number;
     if (start_failed.load())
         ExitProcess(static_cast<UINT>(-1));
+    stop_asked.store(1);
     saver_running.store(0);
     wake_frame_wait();
 }
@@ -73,6 +75,9 @@ static void catch_stop_signals(void)
 #ifdef SIGHUP
     std::signal(SIGHUP, on_stop_signal);
 #endif
+    // One that came before the handler was in place counts as one now.
+    if (stop_signal_before_the_run() != 0)
+        on_stop_signal(0);
 }
 
 static const char *const UNABLE_TO_INITIALIZE = "Unable to Initialize";
@@ -80,16 +85,19 @@ static const char *const UNABLE_TO_INITIALIZE = "Unable to Initialize";
 static int fail_start(HWND host_window, const char *message)
 {
     start_failed.store(1);
-    MessageBoxA(host_window, message, SAVER_TITLE, MB_OK);
+    if (!stop_asked.load())
+        MessageBoxA(host_window, message, SAVER_TITLE, MB_OK);
     return -1;
 }
 
 // Another saver runs and holds the lock: its window is the active one, and
 // taking the activation from it would end it.
-static int fail_start_beside_running_saver(HWND host_window)
+static int fail_start_beside_running_saver(HWND host_window, HANDLE saver_lock)
 {
+    report_lock_held(saver_lock, UNABLE_TO_INITIALIZE);
     start_failed.store(1);
-    show_message_beside_active_window(host_window, UNABLE_TO_INITIALIZE, SAVER_TITLE);
+    if (!stop_asked.load())
+        show_message_beside_active_window(host_window, UNABLE_TO_INITIALIZE, SAVER_TITLE);
     return -1;
 }
 
@@ -170,7 +178,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         return fail_start(host_window, UNABLE_TO_INITIALIZE);
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS)
-        return fail_start_beside_running_saver(host_window);
+        return fail_start_beside_running_saver(host_window, saver_lock);
 
     // Allegro's start may put handlers of its own in place of ours, which
     // would end the process without the end steps: hold the stop signals
@@ -193,6 +201,8 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
         ReleaseMutex(saver_lock);
         return fail_start(host_window, "Unable to Set Graphics Mode !");
     }
+    if (SWITCH_SETTLE_FRAMES == 0)
+        begin_watching_switches();
     watch_display_switch();
 
     back_buffer = create_bitmap(SCREEN_W, SCREEN_H);
@@ -204,6 +214,8 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     }
 
     rain_setup();
+    if (text_state == TEXT_FONT_MISSING)
+        report_font_missing(font_file, NOTICE_FONT_MISSING);
     // Made once the start can no longer fail, so that no failure's message
     // has to share the screen with them.
     cover_other_monitors(instance);
@@ -214,7 +226,7 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     const int start_x = mouse_x;
     const int start_y = mouse_y;
     for (int frame = 0; saver_still_wanted(start_x, start_y); frame++) {
-        if (frame == SETTLE_FRAMES)
+        if (frame == SWITCH_SETTLE_FRAMES)
             begin_watching_switches();
         rain_draw();
         rain_step();

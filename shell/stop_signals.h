@@ -9,4 +9,9 @@
 void hold_stop_signals(void);
 void let_stop_signals_through(void);
 
+// The stop signal that came before the run put its own handler in place, or
+// 0. Where the platform catches them from the process's first moments, one
+// that comes that early is kept for the run to honour; elsewhere it is 0.
+int stop_signal_before_the_run(void);
+
 #endif

@@ -27,6 +27,29 @@ void report_lock_failure(const char *message)
     report_failure(line);
 }
 
+// A Win32 mutex does not say which process holds it: the line names the
+// mutex only.
+void report_lock_held(void *lock, const char *message)
+{
+    (void)lock;
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: another saver holds the single-instance lock, the mutex \"%s\"", message,
+                  SAVER_TITLE);
+    report_failure(line);
+}
+
+void report_font_missing(const char *file_name, const char *notice)
+{
+    char directory[MAX_PATH] = "";
+    const DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
+    const bool known = length > 0 && length < sizeof directory;
+    const bool at_root = known && directory[length - 1] == '\\';
+    char line[MAX_PATH + 128];
+    std::snprintf(line, sizeof line, "%s: cannot load the rain font \"%s%s%s\"", notice, known ? directory : "",
+                  known && !at_root ? "\\" : "", file_name);
+    report_failure(line);
+}
+
 void report_system_failure(void)
 {
     char line[512];

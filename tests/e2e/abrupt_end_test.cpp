@@ -105,8 +105,10 @@ protected:
     void TearDown() override { stop_x_server(&server); }
 };
 
-// Moments count from when the saver handles SIGTERM at all: before that the
-// process has not begun its start, and the system's default ends it.
+// Moments count from when the saver handles SIGTERM at all, which it does
+// before any library it is linked with starts: before that only the system's
+// loader has run, and the system's default ends it (bench/stop_signal_window
+// measures how long that is).
 TEST_P(StopSignal, EndsTheRunLikeASwitchAwayAtAnyMomentOfTheStart)
 {
     const int moment_ms = GetParam();
@@ -136,6 +138,31 @@ TEST_P(StopSignal, EndsTheRunLikeASwitchAwayAtAnyMomentOfTheStart)
         }
     }
     counts.print(moment_ms);
+}
+
+// Another program holds the lock: whether the signal comes before the box
+// that says so or while it is up, the run ends at once with the failure's
+// code and leaves no box waiting for an answer.
+TEST_P(StopSignal, EndsAFailedStartWithItsCodeAtAnyMoment)
+{
+    const int moment_ms = GetParam();
+    program_run holder;
+    ASSERT_TRUE(start_program(&holder, &server, "/usr/bin/flock",
+                              {server.runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock", "sleep", "60"}));
+    ASSERT_TRUE(wait_until([&] { return !saver_lock_is_free(server.runtime_dir); }, 5000));
+    for (int attempt = 0; attempt < TRIES; attempt++) {
+        program_run saver;
+        ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+        ASSERT_TRUE(wait_for_signal_handler(&saver, SIGTERM, 5000)) << program_output(&saver);
+        sleep_ms(moment_ms);
+        send_signal(&saver, SIGTERM);
+        int code = -1000;
+        EXPECT_TRUE(wait_for_exit(&saver, HANG_MS, &code)) << "try " << attempt << ": still running";
+        EXPECT_EQ(code, 255) << "try " << attempt << ": " << program_output(&saver);
+        EXPECT_TRUE(no_window_left_on(server)) << "try " << attempt;
+        end_program(&saver);
+    }
+    end_program(&holder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopSignal,

@@ -58,10 +58,42 @@ TEST_P(NoMode, EndsAtOnceWithExitCodeZeroShowingNothing)
     EXPECT_EQ(top_level_windows(server), windows_before);
 }
 
+// Among them the letter h, and the words --help and --version anywhere but
+// alone; an id no window can have after a letter of no mode; the hosts'
+// options anywhere but first.
 INSTANTIATE_TEST_SUITE_P(Rows, NoMode,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"/"},
                                            std::vector<std::string>{"//s"}, std::vector<std::string>{"/x"},
-                                           std::vector<std::string>{"-/s"}));
+                                           std::vector<std::string>{"-/s"}, std::vector<std::string>{"-h"},
+                                           std::vector<std::string>{"/H"}, std::vector<std::string>{"-help"},
+                                           std::vector<std::string>{"--help", "x"},
+                                           std::vector<std::string>{"--HELP"},
+                                           std::vector<std::string>{"--version", "--help"},
+                                           std::vector<std::string>{"/x", "99999999999"},
+                                           std::vector<std::string>{"/x", "-window-id", "0x3ff"},
+                                           std::vector<std::string>{"x", "-root"}));
+
+// The two questions anyone asks a program first, each the whole command line.
+TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutputAndExitZero)
+{
+    const std::string windows_before = top_level_windows(server);
+    ASSERT_TRUE(start(&run, {"--help"}));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
+    EXPECT_EQ(code, 0);
+    const std::string help = program_output(&run);
+    EXPECT_EQ(help.rfind("Usage: sorvane [-|/]s ", 0), 0u) << help;
+    for (const char *row : {"[-|/]p WINDOW", "[-|/]c[:WINDOW]", "[-|/]a WINDOW", "-root", "-window-id WINDOW",
+                            "XSCREENSAVER_WINDOW", "WINDIR", "Exit codes"})
+        EXPECT_NE(help.find(row), std::string::npos) << row << " is missing from:\n" << help;
+    end_program(&run);
+
+    ASSERT_TRUE(start(&run, {"--version"}));
+    ASSERT_TRUE(wait_for_exit(&run, 5000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(program_output(&run), "sorvane 0.1\n");
+    EXPECT_EQ(top_level_windows(server), windows_before);
+}
 
 class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<std::vector<std::string>> {
 };
@@ -84,9 +116,13 @@ TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
     EXPECT_EQ(code, 0);
 }
 
+// The last two: the full-screen saver needs no window, so an id none can
+// have stands for none; the hosts' option after the letter is the letter's.
 INSTANTIATE_TEST_SUITE_P(Rows, FullScreenLetter,
                          ::testing::Values(std::vector<std::string>{"-S"}, std::vector<std::string>{"s"},
-                                           std::vector<std::string>{"/saver"}));
+                                           std::vector<std::string>{"/saver"},
+                                           std::vector<std::string>{"/s", "-2147483649"},
+                                           std::vector<std::string>{"/s", "-root"}));
 
 TEST_F(CommandLineRun, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
 {
@@ -182,8 +218,9 @@ void PrintTo(const out_of_range_case &c, std::ostream *out)
 class IdOutOfRange : public CommandLineRun, public ::testing::WithParamInterface<out_of_range_case> {
 };
 
-// No window handle holds such an id: the run ends before any mode starts,
-// naming the id as it was given rather than what an int would keep of it.
+// No window handle holds such an id, and the mode needs its window: the run
+// ends before the mode starts, naming the id as it was given rather than what
+// an int would keep of it.
 TEST_P(IdOutOfRange, EndsTheRunNamingTheIdAsGiven)
 {
     const std::string windows_before = top_level_windows(server);
@@ -198,7 +235,7 @@ TEST_P(IdOutOfRange, EndsTheRunNamingTheIdAsGiven)
 INSTANTIATE_TEST_SUITE_P(Rows, IdOutOfRange,
                          ::testing::Values(out_of_range_case{{"/p", "99999999999"}, "99999999999"},
                                            out_of_range_case{{"/p", "2147483648"}, "2147483648"},
-                                           out_of_range_case{{"/s", "-2147483649"}, "-2147483649"},
+                                           out_of_range_case{{"P", "-2147483649"}, "-2147483649"},
                                            out_of_range_case{{"/c:0x100000000"}, "0x100000000"},
                                            out_of_range_case{{"/a", "0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
 

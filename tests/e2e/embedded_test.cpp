@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e_support.h"
@@ -424,19 +425,69 @@ TEST_F(Embedded, FollowsTheWindowsSize)
     EXPECT_TRUE(picture_shown(host_id, {0, 380, 320, 240}));
 }
 
-class EmbeddedStopSignal : public Embedded, public ::testing::WithParamInterface<int> {};
+// Hosts expect a hack they stop to die of the signal they sent: xscreensaver
+// logs any other end as abnormal.
+::testing::AssertionResult died_of(int status, int signal_number)
+{
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        return ::testing::AssertionSuccess();
+    if (WIFSIGNALED(status))
+        return ::testing::AssertionFailure() << "died of signal " << WTERMSIG(status);
+    return ::testing::AssertionFailure() << "exited with " << WEXITSTATUS(status);
+}
 
-TEST_P(EmbeddedStopSignal, EndsWithZero)
+class EmbeddedStopSignal : public Embedded, public ::testing::WithParamInterface<int> {
+protected:
+    ::testing::AssertionResult died_within(int timeout_ms, int signal_number)
+    {
+        int status = 0;
+        if (!wait_for_status(&saver, timeout_ms, &status))
+            return ::testing::AssertionFailure() << "the run did not end within " << timeout_ms << " ms";
+        return died_of(status, signal_number);
+    }
+};
+
+TEST_P(EmbeddedStopSignal, DiesOfTheSignalItWasSent)
 {
     start_server("1024x768x24");
     ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
     start_saver({"-window-id", host_id});
     ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
     send_signal(&saver, GetParam());
-    EXPECT_EQ(exit_code_within(END_MS), 0) << program_output(&saver);
+    EXPECT_TRUE(died_within(END_MS, GetParam())) << program_output(&saver);
+    EXPECT_EQ(program_output(&saver), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EmbeddedStopSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+class EmbeddedStopSignalAtStart : public EmbeddedStopSignal {};
+
+// From the moment the process catches the stop signals at all (before any
+// library is started), through the run's whole start: each ends the run
+// the same way.
+TEST_P(EmbeddedStopSignalAtStart, DiesOfTheSignalAtAnyMomentOfItsStart)
+{
+    const int moment_ms = GetParam();
+    start_server("1024x768x24");
+    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+    for (int attempt = 0; attempt < 3; attempt++) {
+        start_saver({"-window-id", host_id});
+        ASSERT_TRUE(wait_for_signal_handler(&saver, SIGTERM, 5000)) << program_output(&saver);
+        sleep_ms(moment_ms);
+        send_signal(&saver, SIGTERM);
+        EXPECT_TRUE(died_within(5000, SIGTERM)) << "try " << attempt << ": " << program_output(&saver);
+        EXPECT_EQ(program_output(&saver), "") << "try " << attempt;
+        end_program(&saver);
+    }
+}
+
+std::string moment_name(const ::testing::TestParamInfo<int> &moment)
+{
+    return "At" + std::to_string(moment.param) + "ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EmbeddedStopSignalAtStart, ::testing::Values(0, 1, 3, 6, 10, 20, 40, 80, 150),
+                         moment_name);
 
 TEST_F(Embedded, EndsWithZeroWhenItsWindowIsDestroyed)
 {

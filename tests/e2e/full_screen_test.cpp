@@ -78,6 +78,9 @@ TEST_F(FullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
     rgb_image image;
     ASSERT_TRUE(take_screenshot(server, &image));
     rmdir(empty_windir);
+    // Standard error names the file it looked for.
+    EXPECT_EQ(program_output(&saver), "sorvane: Font Not Found: cannot load the rain font \"" +
+                                          std::string(empty_windir) + "/mrs2.ttf\": No such file or directory\n");
 
     // "Font Not Found" in Allegro's 8-pixel font, 112 pixels wide, centred on
     // x = 320 with its top at 240: pure red exactly where the font has ink.
@@ -101,6 +104,22 @@ TEST_F(FullScreen, ShowsFontNotFoundInRedWhenTheFontIsMissing)
         }
     destroy_bitmap(reference);
     EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
+}
+
+// A file of the font's name that is no font: the notice, and why.
+TEST_F(FullScreen, AFontFileThatIsNoFontIsNamedWithTheReason)
+{
+    char windir[] = "/tmp/sorvane-e2e-windir-XXXXXX";
+    ASSERT_NE(mkdtemp(windir), nullptr);
+    const std::string font = std::string(windir) + "/mrs2.ttf";
+    ASSERT_EQ(run_command("echo 'not a font' > " + shell_quoted(font)), 0);
+    const bool started = start_saver(windir);
+    run_command("rm -rf " + shell_quoted(windir));
+    ASSERT_TRUE(started);
+    EXPECT_EQ(program_output(&saver),
+              "sorvane: Font Not Found: cannot load the rain font \"" + font + "\": not a font the text layer can read\n");
+    send_signal(&saver, SIGTERM);
+    EXPECT_EQ(exit_code_within(3000), 0);
 }
 
 struct ending {
@@ -165,6 +184,10 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     EXPECT_EQ(window_property(server, box, "WM_NAME"), "\"Sorvane - v0.1 Screensaver\"");
     std::string why;
     EXPECT_TRUE(message_shows_once_in(server, box, "Unable to Initialize", &why)) << why;
+    // And on standard error, which lock and whose.
+    EXPECT_EQ(program_output(&second), "sorvane: Unable to Initialize: another saver holds the single-instance lock \"" +
+                                           server.runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock\" (process " +
+                                           std::to_string(saver.pid) + ", sorvane)\n");
 
     // The first saver holds the keyboard, so the answer is sent to the box.
     EXPECT_TRUE(still_running(&second));
@@ -177,6 +200,24 @@ TEST_F(FullScreen, ASecondStartFailsWhileTheFirstGoesOn)
     EXPECT_TRUE(still_running(&saver));
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(3000), 0);
+}
+
+// Whatever holds the lock is named: here flock(1), not a saver at all.
+TEST_F(FullScreen, ALockHeldByAnotherProgramNamesThatProgram)
+{
+    const std::string lock_file = server.runtime_dir + "/Sorvane%20-%20v0.1%20Screensaver.lock";
+    program_run holder;
+    ASSERT_TRUE(start_program(&holder, &server, "/usr/bin/flock", {lock_file, "sleep", "60"}));
+    ASSERT_TRUE(wait_until([&] { return !saver_lock_is_free(server.runtime_dir); }, 5000));
+
+    ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+    const unsigned long box = wait_for_window_of(server, saver.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&saver);
+    EXPECT_EQ(program_output(&saver), "sorvane: Unable to Initialize: another saver holds the single-instance lock \"" +
+                                          lock_file + "\" (process " + std::to_string(holder.pid) + ", flock)\n");
+    ASSERT_EQ(run_on_display(server, "xdotool key Return"), 0);
+    EXPECT_EQ(exit_code_within(5000), 255);
+    end_program(&holder);
 }
 
 TEST_F(FullScreen, AStopSignalEndsAFailedStartAtOnceWithItsCode)

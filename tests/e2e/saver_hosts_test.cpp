@@ -212,8 +212,9 @@ protected:
         EXPECT_EQ(static_cast<int>(saver_processes(server, saver).size()), monitor_count);
     }
 
-    // Every saver ends within END_MS of `let_go`; those whose exit codes
-    // reach the test ended with 0.
+    // Every saver ends within END_MS of `let_go`; those whose ends reach the
+    // test died of the host's SIGTERM, as hosts expect of their hacks, or
+    // ended with 0 when their window went first.
     void expect_every_saver_to_end(const std::vector<pid_t> &savers)
     {
         std::vector<int> codes(savers.size(), -1);
@@ -231,7 +232,7 @@ protected:
             END_MS);
         for (std::size_t index = 0; index < savers.size(); index++) {
             EXPECT_TRUE(done[index]) << "saver " << savers[index] << " still runs";
-            EXPECT_TRUE(codes[index] == -1 || codes[index] == 0)
+            EXPECT_TRUE(codes[index] == -1 || codes[index] == 0 || codes[index] == 128 + SIGTERM)
                 << "saver " << savers[index] << " ended with " << codes[index];
         }
     }

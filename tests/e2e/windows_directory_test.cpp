@@ -75,6 +75,11 @@ TEST_P(FontPlace, TheSaverShowsRainOnlyWhereWindirLeadsToTheFont)
     // cannot be entered.
     EXPECT_EQ(fs::path(program_directory(&saver)),
               fs::canonical(place.finds_font ? fs::path(default_windir()) : fs::path(directory)));
+    // Without the font, standard error names the file looked for there.
+    EXPECT_EQ(program_output(&saver), place.finds_font ? std::string()
+                                                       : "sorvane: Font Not Found: cannot load the rain font \"" +
+                                                             (fs::canonical(directory) / "mrs2.ttf").string() +
+                                                             "\": No such file or directory\n");
 
     rgb_image image;
     ASSERT_TRUE(take_screenshot(server, &image));

@@ -64,11 +64,26 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbeddedStart, ::testing::Values(
     start_case{{"--window-id=0X400001"}, nullptr, true, false, 0x400001, false},
     // The id on the command line wins over the environment's and -root.
     start_case{{"-root", "-window-id", "77"}, "0x1a00007", true, false, 77, false},
-    // The full-screen letter in a host's window.
+    // Whatever follows the host's first option is the host's too.
+    start_case{{"-root", "/x"}, nullptr, true, true, 0, false},
+    start_case{{"--root", "-window-id", "0x3ff"}, nullptr, true, false, 0x3ff, false},
+    start_case{{"-window-id", "0x400001", "-root"}, "99", true, false, 0x400001, false},
+    start_case{{"--window-id=5", "--window-id", "6"}, nullptr, true, false, 6, false},
+    // The full-screen letter alone, or nothing, or -root, in a host's window.
     start_case{{"/s"}, "0x1a00007", true, false, 0x1a00007, false},
     start_case{{"-S"}, "99", true, false, 99, false},
     start_case{{"s"}, "99", true, false, 99, false},
-    // Every other designed command line is WinMain's, host or not.
+    start_case{{"--root"}, "99", true, false, 99, false},
+    start_case{{""}, "99", true, false, 99, false},
+    // Every other command line is WinMain's, host or not: the hosts' words
+    // count only where hosts put them.
+    start_case{{"/x", "-window-id", "0x3ff"}, nullptr, false, false, 0, false},
+    start_case{{"/s", "-root"}, nullptr, false, false, 0, false},
+    start_case{{"/p", "1234", "--window-id=5"}, "99", false, false, 0, false},
+    start_case{{"s", "-root"}, "99", false, false, 0, false},
+    start_case{{"/s", "99"}, "0x1a00007", false, false, 0, false},
+    start_case{{"/saver"}, "99", false, false, 0, false},
+    start_case{{"/root"}, "99", false, false, 0, false},
     start_case{{"/s"}, nullptr, false, false, 0, false},
     start_case{{}, nullptr, false, false, 0, false},
     start_case{{"/p", "1234"}, "0x1a00007", false, false, 0, false},

@@ -89,6 +89,18 @@ int in_child(Body body)
     return in_child_as(user_uid(), body);
 }
 
+// Whether the lock behind `handle` has no holder within two seconds.
+bool wait_until_gone(HANDLE handle)
+{
+    for (int waited_ms = 0; waited_ms < 2000; waited_ms += 10) {
+        std::string name;
+        if (mutex_holder(handle, &name) == 0)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 // 0: created and free before; 1: existed already; 2: no handle.
 int try_create(const char *name)
 {
@@ -167,6 +179,48 @@ TEST_F(NamedMutex, ASecondCreatorSeesItExistsUntilTheHolderEnds)
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(in_child([] { return try_create(NAME); }), 0) << "the lock outlived its killed holder";
+}
+
+// A second creator can tell which process holds the lock, and which file
+// it is, for as long as that process holds it, and no longer.
+TEST_F(NamedMutex, TheHolderIsNamedWhileItHoldsTheLock)
+{
+    int holder_to_test[2];
+    ASSERT_EQ(pipe(holder_to_test), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(SOME_USER) != 0 || setuid(SOME_USER) != 0))
+            _exit(99);
+        const char answer = CreateMutexA(NULL, TRUE, NAME) != NULL && GetLastError() == ERROR_SUCCESS ? 'y' : 'n';
+        if (write(holder_to_test[1], &answer, 1) != 1)
+            _exit(3);
+        pause();
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(holder_to_test[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    std::string holder_name = read_file("/proc/" + std::to_string(holder) + "/comm");
+    holder_name.erase(holder_name.find_last_not_of('\n') + 1);
+    const std::string lock_file = runtime_dir + "/" + LOCK_FILE;
+
+    // 1: the holder or its name is wrong; 2: the file; 3: a holder is named
+    // after it has ended.
+    EXPECT_EQ(in_child([&] {
+                  HANDLE second = CreateMutexA(NULL, TRUE, NAME);
+                  if (second == NULL || GetLastError() != ERROR_ALREADY_EXISTS)
+                      return 4;
+                  std::string name;
+                  if (mutex_holder(second, &name) != holder || name != holder_name)
+                      return 1;
+                  if (mutex_lock_file(second) != lock_file)
+                      return 2;
+                  kill(holder, SIGKILL);
+                  const bool gone = wait_until_gone(second);
+                  return gone ? 0 : 3;
+              }),
+              0);
+    waitpid(holder, nullptr, 0);
 }
 
 TEST_F(NamedMutex, ReleaseNeedsOwnership)

@@ -1,6 +1,7 @@
 // The start-up's reading of the command line's window id: hexadecimal ids put
-// in decimal for WinMain, ids out of range named as typed, anything else
-// handed on untouched.
+// in decimal for WinMain, ids out of range named as typed where the mode needs
+// its window and read as no window elsewhere, anything else handed on
+// untouched.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         id_case{"/p -2147483649", nullptr, "-2147483649"}, id_case{"/c:0x80000000", nullptr, "0x80000000"},
         id_case{"/a 0XFFFFFFFFFFFFFFFFFFFF", nullptr, "0XFFFFFFFFFFFFFFFFFFFF"},
         id_case{"/p   +99999999999999999999999999 more", nullptr, "+99999999999999999999999999"},
+        id_case{"P 99999999999", nullptr, "99999999999"}, id_case{"-C:2147483648", nullptr, "2147483648"},
+        id_case{"A 0x100000000", nullptr, "0x100000000"},
+        // After a letter whose mode needs no window, no window (0).
+        id_case{"/s 99999999999", "/s 0", nullptr}, id_case{"-S:-0x80000001 more", "-S:0 more", nullptr},
+        id_case{"/x 2147483648", "/x 0", nullptr}, id_case{"h 0XFFFFFFFFFFFFFFFFFFFF", "h 0", nullptr},
         // No number where WinMain would read one: left for it to read as 0.
         id_case{"/p abc", nullptr, nullptr}, id_case{"/p 0x", nullptr, nullptr}, id_case{"/p 0xg1", nullptr, nullptr},
         id_case{"/p -", nullptr, nullptr}, id_case{"/p ", nullptr, nullptr}, id_case{"/p --5", nullptr, nullptr},

@@ -27,15 +27,42 @@ bool read_window_id(const char *text, unsigned long *id)
     return true;
 }
 
-// The letter WinMain would read: after one optional dash or slash, folded.
-static int mode_letter(int argc, const char *const *argv)
+static bool is_root_option(const char *arg)
 {
-    if (argc < 2)
-        return 0;
-    const char *cursor = argv[1];
-    if (*cursor == '-' || *cursor == '/')
-        cursor++;
-    return std::tolower(static_cast<unsigned char>(*cursor));
+    return std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0;
+}
+
+static bool is_window_id_option(const char *arg)
+{
+    return std::strcmp(arg, "-window-id") == 0 || std::strcmp(arg, "--window-id") == 0;
+}
+
+static bool is_host_option(const char *arg)
+{
+    return is_root_option(arg) || is_window_id_option(arg) || std::strncmp(arg, "--window-id=", 12) == 0;
+}
+
+// The full-screen letter alone, as a host's command line might spell it:
+// s or S, after an optional dash or slash.
+static bool is_full_screen_letter(const char *arg)
+{
+    if (*arg == '-' || *arg == '/')
+        arg++;
+    return (arg[0] == 's' || arg[0] == 'S') && arg[1] == 0;
+}
+
+// Whether a host asks for the run: its option first on the command line, or
+// its window in XSCREENSAVER_WINDOW with a command line that asks for
+// nothing else (none, -root, or the full-screen letter).
+static bool host_asks(int argc, const char *const *argv, bool host_named_window)
+{
+    if (argc >= 2 && is_host_option(argv[1]))
+        return true;
+    if (!host_named_window)
+        return false;
+    if (argc == 1)
+        return true;
+    return argc == 2 && (argv[1][0] == 0 || is_root_option(argv[1]) || is_full_screen_letter(argv[1]));
 }
 
 static void take_id(embedded_request *request, const char *text, const char *where)
@@ -52,14 +79,17 @@ static void take_id(embedded_request *request, const char *text, const char *whe
 embedded_request read_embedded_request(int argc, const char *const *argv, const char *xscreensaver_window)
 {
     embedded_request request;
-    bool root = false;
+    const bool host_named_window = xscreensaver_window != nullptr;
+    request.wanted = host_asks(argc, argv, host_named_window);
+    if (!request.wanted)
+        return request;
+
+    // The host's options that follow the first: the last window id wins.
     const char *window_id = nullptr;
     const char *window_id_option = nullptr;
     for (int index = 1; index < argc; index++) {
         const char *arg = argv[index];
-        if (std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0) {
-            root = true;
-        } else if (std::strcmp(arg, "-window-id") == 0 || std::strcmp(arg, "--window-id") == 0) {
+        if (is_window_id_option(arg)) {
             window_id_option = arg;
             window_id = index + 1 < argc ? argv[++index] : nullptr;
         } else if (std::strncmp(arg, "--window-id=", 12) == 0) {
@@ -67,12 +97,6 @@ embedded_request read_embedded_request(int argc, const char *const *argv, const 
             window_id = arg + 12;
         }
     }
-    const bool host_named_window = xscreensaver_window != nullptr;
-    const int letter = mode_letter(argc, argv);
-    request.wanted = root || window_id_option != nullptr || (host_named_window && (letter == 0 || letter == 's'));
-    if (!request.wanted)
-        return request;
-
     if (window_id_option != nullptr)
         take_id(&request, window_id, window_id_option);
     else if (host_named_window)

@@ -13,6 +13,7 @@
 #include "frame_clock.h"
 #include "picture_fit.h"
 #include "presentation.h"
+#include "process_stop_signals.h"
 #include "window_watch.h"
 #include "x_display.h"
 
@@ -39,6 +40,8 @@ static void set_up_rain(void)
     gfx_driver = &picture_screen;
     rain_setup();
     gfx_driver = nullptr;
+    if (text_state == TEXT_FONT_MISSING)
+        report_font_missing(font_file, NOTICE_FONT_MISSING);
 }
 
 static void end_frame(void)
@@ -80,7 +83,7 @@ static bool run_frames(window_watch *watch, x_presentation *presentation)
             present_frame(presentation, frame_rows);
         }
         read_window_events(watch);
-        if (stop_signal_came() || watch->gone)
+        if (stop_signal_came() != 0 || watch->gone)
             return true;
         if (watch->moved_or_resized) {
             if (!size_presentation(presentation, watch->attributes.width, watch->attributes.height,
@@ -140,6 +143,13 @@ int run_embedded(const embedded_request &request)
         std::snprintf(message, sizeof message, "not enough memory to show the rain in %s at %d by %d", window_text,
                       watch.attributes.width, watch.attributes.height);
         return fail(message);
+    }
+    // Hosts expect a hack they stop to die of the signal they sent, as one
+    // that never catches it would; what the run holds is released first.
+    const int stopped_by = stop_signal_came();
+    if (stopped_by != 0) {
+        allegro_exit();
+        end_by_signal(stopped_by);
     }
     return 0;
 }

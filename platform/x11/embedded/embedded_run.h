@@ -8,8 +8,9 @@
 
 #include "embedded_arguments.h"
 
-// The exit code: 0 when the host ended the run, -1 when it cannot start (no
-// such window, no memory), 1 when there is no X display.
+// The exit code: 0 when the window went, -1 when the run cannot start (no
+// such window, no memory), 1 when there is no X display. A stop signal ends
+// the process by that signal once the run has released what it holds.
 int run_embedded(const embedded_request &request);
 
 #endif

@@ -9,18 +9,20 @@
 #include <unistd.h>
 
 #include "../../../shell/frame_pacing.h"
+#include "../../../shell/stop_signals.h"
 
 #define NANOSECONDS 1000000000L
 #define FRAME_NANOSECONDS (NANOSECONDS / FRAME_RATE)
 
-static std::atomic<bool> stop_requested{false};
+// The first stop signal that came, 0 before any.
+static std::atomic<int> stop_requested{0};
 static int signal_pipe[2] = {-1, -1};
 
 extern "C" void on_embedded_stop_signal(int signal_number)
 {
-    (void)signal_number;
     const int saved_errno = errno;
-    stop_requested.store(true);
+    int none = 0;
+    stop_requested.compare_exchange_strong(none, signal_number);
     const char byte = 0;
     const ssize_t written = write(signal_pipe[1], &byte, 1);
     (void)written;
@@ -38,10 +40,14 @@ bool catch_embedded_stop_signals(void)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    // One that came before the handler was in place counts as one now.
+    const int early = stop_signal_before_the_run();
+    if (early != 0)
+        on_embedded_stop_signal(early);
     return true;
 }
 
-bool stop_signal_came(void)
+int stop_signal_came(void)
 {
     return stop_requested.load();
 }
@@ -72,7 +78,7 @@ void start_frame_clock(frame_clock *clock, int x_connection)
 bool wait_for_frame(frame_clock *clock)
 {
     for (;;) {
-        if (stop_requested.load())
+        if (stop_requested.load() != 0)
             return false;
         const long left = nanoseconds_until(clock->next_frame);
         if (left <= 0)

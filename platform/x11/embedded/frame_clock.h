@@ -12,11 +12,11 @@ struct frame_clock {
     int x_connection = -1;
 };
 
-// Catches SIGTERM, SIGINT and SIGHUP from now on; false when the pipe cannot
-// be made.
+// Catches SIGTERM, SIGINT and SIGHUP from now on, and counts one that came
+// before; false when the pipe cannot be made.
 bool catch_embedded_stop_signals(void);
-// Whether a stop signal has come.
-bool stop_signal_came(void);
+// The first stop signal that has come, or 0.
+int stop_signal_came(void);
 
 void start_frame_clock(frame_clock *clock, int x_connection);
 // Waits until the next frame is due (true), or until an event arrives on

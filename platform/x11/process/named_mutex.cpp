@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "named_mutex.h"
+#include "lock_holder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@
 struct named_mutex {
     int fd;
     bool owned;
+    std::string path;
 };
 
 static named_mutex mutexes[MAX_NAMED_MUTEXES];
@@ -131,19 +133,19 @@ static std::string cache_lock_directory(std::string *why_not)
 
 // Opens (making it if need be) the lock file for `name` in `directory`; -1
 // with the reason when it cannot.
-static int open_lock_file(const std::string &directory, const char *name, std::string *why_not)
+static int open_lock_file(const std::string &directory, const char *name, std::string *path, std::string *why_not)
 {
-    const std::string path = directory + "/" + escaped_file_name(name) + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    *path = directory + "/" + escaped_file_name(name) + ".lock";
+    const int fd = open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        *why_not = "cannot make " + quoted(path) + ": " + std::strerror(errno);
+        *why_not = "cannot make " + quoted(*path) + ": " + std::strerror(errno);
     return fd;
 }
 
 // The lock file lives in $XDG_RUNTIME_DIR when that is a private directory
 // of this user, else in a directory of ours in the user's cache directory.
 // Never anywhere another user could have made first.
-static int open_lock_file(const char *name)
+static int open_lock_file(const char *name, std::string *path)
 {
     std::string runtime_failure;
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -152,7 +154,7 @@ static int open_lock_file(const char *name)
     } else if (!private_directory(runtime)) {
         runtime_failure = quoted(runtime) + " (XDG_RUNTIME_DIR) is not a private directory of this user";
     } else {
-        const int fd = open_lock_file(runtime, name, &runtime_failure);
+        const int fd = open_lock_file(runtime, name, path, &runtime_failure);
         if (fd >= 0)
             return fd;
     }
@@ -160,7 +162,7 @@ static int open_lock_file(const char *name)
     std::string cache_failure;
     const std::string directory = cache_lock_directory(&cache_failure);
     if (!directory.empty()) {
-        const int fd = open_lock_file(directory, name, &cache_failure);
+        const int fd = open_lock_file(directory, name, path, &cache_failure);
         if (fd >= 0)
             return fd;
     }
@@ -181,8 +183,9 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
         return NULL;
     }
     int fd = -1;
+    std::string path;
     try {
-        fd = open_lock_file(name);
+        fd = open_lock_file(name, &path);
     } catch (const std::bad_alloc &) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
@@ -195,6 +198,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
     named_mutex &mutex = mutexes[mutex_count++];
     mutex.fd = fd;
     mutex.owned = false;
+    mutex.path.swap(path);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Held by another process: a handle to the existing mutex.
         SetLastError(ERROR_ALREADY_EXISTS);
@@ -205,10 +209,36 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
     return &mutex;
 }
 
-BOOL WINAPI ReleaseMutex(HANDLE handle)
+static named_mutex *known_mutex(HANDLE handle)
 {
     named_mutex *mutex = static_cast<named_mutex *>(handle);
-    if (mutex < mutexes || mutex >= mutexes + mutex_count) {
+    return mutex >= mutexes && mutex < mutexes + mutex_count ? mutex : nullptr;
+}
+
+const char *mutex_lock_file(HANDLE handle)
+{
+    const named_mutex *mutex = known_mutex(handle);
+    return mutex != nullptr ? mutex->path.c_str() : "";
+}
+
+long mutex_holder(HANDLE handle, std::string *name)
+{
+    const named_mutex *mutex = known_mutex(handle);
+    if (mutex == nullptr)
+        return 0;
+    const long holder = flock_holder(mutex->fd);
+    if (holder == 0)
+        return 0;
+    *name = process_name(holder);
+    // The name is the holder's only if that process still holds the lock
+    // once it has been read: a process id may be used again.
+    return flock_holder(mutex->fd) == holder ? holder : 0;
+}
+
+BOOL WINAPI ReleaseMutex(HANDLE handle)
+{
+    named_mutex *mutex = known_mutex(handle);
+    if (mutex == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -1,11 +1,13 @@
-// The program's start-up: stands in for the system in naming the Windows
-// directory; runs the rain in a screen-saver host's window when started as
-// a display hack (embedded_arguments.h), else hands WinMain the arguments
-// after the program's name, joined by single blanks, as the Windows start-up
-// code would, with a hexadecimal window id put in decimal, and returns its
-// result as the exit code. An id no window handle can hold ends the run here,
-// named as typed. Our code reports the memory it cannot have where it can go
-// on; anywhere else the run ends here with a message.
+// The program's start-up: catches the stop signals before anything else
+// runs (process_stop_signals.h); answers --help and --version; stands in for
+// the system in naming the Windows directory; runs the rain in a screen-saver
+// host's window when started as a display hack (embedded_arguments.h), else
+// hands WinMain the arguments after the program's name, joined by single
+// blanks, as the Windows start-up code would, with a hexadecimal window id
+// put in decimal, and returns its result as the exit code. An id no window
+// handle can hold ends the run here, named as typed, where the mode needs its
+// window. Our code reports the memory it cannot have where it can go on;
+// anywhere else the run ends here with a message.
 #include <windows.h>
 
 #include <csignal>
@@ -18,6 +20,8 @@
 
 #include "../embedded/embedded_run.h"
 #include "../resources/allegro_icon.h"
+#include "help_and_version.h"
+#include "process_stop_signals.h"
 #include "window_id_argument.h"
 #include "windows_directory.h"
 #include "x_display.h"
@@ -46,9 +50,35 @@ static int ending_with(int code)
     return code;
 }
 
+// A stop signal that comes before its handler is in place ends the process
+// by itself. The executable's pre-initialisers run before anything else in
+// the process: before the constructors of the libraries it is linked with
+// and its own. Only the dynamic loader's work comes earlier.
+extern "C" void catch_stop_signals_first(int argc, char **argv, char **environment)
+{
+    (void)argc;
+    (void)argv;
+    (void)environment;
+    catch_stop_signals_from_the_start();
+}
+__attribute__((section(".preinit_array"), used)) static void (*stop_signals_first)(int, char **, char **) =
+    catch_stop_signals_first;
+
+// Whether WinMain will read the full-screen saver's letter, the one mode
+// that handles the stop signals itself.
+static bool full_screen_letter(const std::string &command_line)
+{
+    const std::size_t letter = !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
+    return letter < command_line.size() && (command_line[letter] == 's' || command_line[letter] == 'S');
+}
+
 int main(int argc, char **argv)
 {
     catch_lost_display();
+    if (answer_help_or_version(argc, argv)) {
+        leave_stop_signals_to_the_system();
+        return 0;
+    }
     try {
         set_default_windows_directory();
         const embedded_request embedded =
@@ -61,6 +91,8 @@ int main(int argc, char **argv)
                 command_line += ' ';
             command_line += argv[index];
         }
+        if (!full_screen_letter(command_line))
+            leave_stop_signals_to_the_system();
         std::string typed_id;
         if (prepare_window_id(&command_line, &typed_id) == WINDOW_ID_OUT_OF_RANGE) {
             std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());

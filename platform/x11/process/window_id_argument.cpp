@@ -24,16 +24,28 @@ static int digit_value(char c, int base)
     return value < base ? value : -1;
 }
 
+// Where WinMain would read the letter.
+static std::size_t letter_position(const std::string &command_line)
+{
+    return !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
+}
+
 // Where WinMain would start reading the id, or npos when it reads none.
 static std::size_t id_position(const std::string &command_line)
 {
-    std::size_t letter = 0;
-    if (letter < command_line.size() && (command_line[letter] == '-' || command_line[letter] == '/'))
-        letter++;
+    const std::size_t letter = letter_position(command_line);
     if (letter + 1 >= command_line.size())
         return std::string::npos;
     const char separator = command_line[letter + 1];
     return separator == ' ' || separator == ':' ? letter + 2 : std::string::npos;
+}
+
+// The preview draws in its window, the dialog and the notice belong to
+// theirs; the full-screen saver's window only owns a message box it may
+// never show, and other letters read none.
+static bool letter_needs_its_window(char letter)
+{
+    return letter == 'p' || letter == 'P' || letter == 'c' || letter == 'C' || letter == 'a' || letter == 'A';
 }
 
 window_id_reading prepare_window_id(std::string *command_line, std::string *typed_id)
@@ -68,6 +80,10 @@ window_id_reading prepare_window_id(std::string *command_line, std::string *type
 
     const unsigned long long largest = negative ? static_cast<unsigned long long>(INT_MAX) + 1 : INT_MAX;
     if (magnitude > largest) {
+        if (!letter_needs_its_window(text[letter_position(text)])) {
+            command_line->replace(id_start, cursor - id_start, 1, '0');
+            return WINDOW_ID_READY;
+        }
         *typed_id = text.substr(id_start, cursor - id_start);
         return WINDOW_ID_OUT_OF_RANGE;
     }

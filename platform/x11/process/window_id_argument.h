@@ -17,7 +17,8 @@ enum window_id_reading {
 // reading, white space may come first, then a sign; the id ends at the first
 // character that is not one of its digits, and the rest is left as it is.
 // An id out of the range of an int is left alone and put, as typed, in
-// `typed_id`.
+// `typed_id`, after the letters whose mode needs its window (p, c and a);
+// after any other letter it stands for no window and becomes 0.
 window_id_reading prepare_window_id(std::string *command_line, std::string *typed_id);
 
 #endif

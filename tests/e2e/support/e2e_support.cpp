@@ -145,15 +145,22 @@ bool start_program_in(program_run *run, const x_server *server, const std::strin
     return true;
 }
 
-bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code)
+bool wait_for_status(program_run *run, int timeout_ms, int *status)
 {
     if (run->pid <= 0)
         return false;
-    int status = 0;
-    const bool ended = wait_until([&] { return waitpid(run->pid, &status, WNOHANG) == run->pid; }, timeout_ms);
+    const bool ended = wait_until([&] { return waitpid(run->pid, status, WNOHANG) == run->pid; }, timeout_ms);
     if (!ended)
         return false;
     run->pid = -1;
+    return true;
+}
+
+bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code)
+{
+    int status = 0;
+    if (!wait_for_status(run, timeout_ms, &status))
+        return false;
     *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
 }

@@ -50,6 +50,8 @@ std::string program_directory(const program_run *run);
 // Waits up to `timeout_ms` for the program to end. True with its exit code
 // (0..255, or 128 + signal number) when it ended in time.
 bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code);
+// The same, with the status as waitpid gives it (for WIFSIGNALED and the like).
+bool wait_for_status(program_run *run, int timeout_ms, int *status);
 bool still_running(const program_run *run);
 void send_signal(const program_run *run, int signal_number);
 // Kills the program if it still runs, and removes its output file.

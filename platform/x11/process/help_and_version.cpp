@@ -1,0 +1,37 @@
+#include "help_and_version.h"
+
+#include <cstdio>
+#include <cstring>
+
+// SORVANE_VERSION is the product version of the executable's version record.
+static const char USAGE[] =
+    "Usage: sorvane [-|/]s              full screen, until a key, the mouse or a switch away\n"
+    "       sorvane [-|/]p WINDOW       preview inside the X window with that id\n"
+    "       sorvane [-|/]c[:WINDOW]     settings dialog (there is nothing to set)\n"
+    "       sorvane [-|/]a WINDOW       password notice (passwords are not supported)\n"
+    "       sorvane -root               in the root window, as a display hack\n"
+    "       sorvane -window-id WINDOW   in that window, as a display hack\n"
+    "       sorvane --help | --version\n"
+    "A falling digital rain, as a screen saver.\n"
+    "\n"
+    "The letter may follow a dash or a slash or stand alone, in either case; a window id\n"
+    "may follow it after a blank or a colon, in decimal or in hexadecimal after 0x.\n"
+    "Any other letter, or none, does nothing. With XSCREENSAVER_WINDOW set, nothing,\n"
+    "-root or s draws into the window it names, as xscreensaver starts its hacks.\n"
+    "The rain font is mrs2.ttf in the directory WINDIR names.\n"
+    "\n"
+    "Exit codes: 0 after a run; 255 when it cannot start (with a message); 1 when\n"
+    "there is no X display. See sorvane(6).\n";
+
+bool answer_help_or_version(int argc, const char *const *argv)
+{
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--help") == 0)
+        std::fputs(USAGE, stdout);
+    else if (std::strcmp(argv[1], "--version") == 0)
+        std::printf("sorvane %s\n", SORVANE_VERSION);
+    else
+        return false;
+    return true;
+}
