@@ -21,11 +21,25 @@ struct x_server {
 // further arguments of Xvfb's. False if it does not come up.
 bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &more_args = {});
 void stop_x_server(x_server *server);
-// Splits the server's screen into `count` RandR monitors of width by height,
-// side by side from its top left corner; the first one, the primary, takes
-// the screen's output, so that no monitor encloses the others. False if
-// xrandr fails.
+
+struct screen_rect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// Makes the server's RandR monitors these, named m0, m1... in order; the
+// first one, the primary, takes the screen's output, so that no monitor
+// encloses the others. False if xrandr fails.
+bool set_monitors(const x_server &server, const std::vector<screen_rect> &monitors);
+// Splits the server's screen into `count` monitors of width by height, side
+// by side from its top left corner, as above.
 bool split_into_monitors(const x_server &server, int count, int width, int height);
+// Adds a monitor named m<index> with no output of its own, or removes it, as
+// a person plugging a monitor in or out would have the screen change.
+bool add_monitor(const x_server &server, int index, const screen_rect &area);
+bool remove_monitor(const x_server &server, int index);
 
 struct program_run {
     pid_t pid = -1;
