@@ -1,6 +1,19 @@
 #include "monitor_pictures.h"
 
+#include <X11/extensions/shape.h>
+
 #include "x_display.h"
+
+// The pointer passes through our windows to the full-screen window's own
+// under them, as if they were not there: it stays the window the pointer is
+// in, and so the one that hears of the focus leaving while the focus follows
+// the pointer (a switch away, which ends the run).
+static void let_input_through(Display *display, Window window)
+{
+    int event_base, error_base;
+    if (XShapeQueryExtension(display, &event_base, &error_base))
+        XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+}
 
 // A window on the monitor's area, black until the first frame and wherever
 // the picture does not reach (the server paints its background), mapped.
@@ -20,6 +33,7 @@ static bool open_picture(monitor_pictures *pictures, monitor_picture *picture, c
         picture->window = 0;
         return false;
     }
+    let_input_through(display, picture->window);
     open_presentation(&picture->presentation, display, picture->window, window_attributes);
     XSetWindowBackground(display, picture->window, picture->presentation.colours[0]);
     XMapWindow(display, picture->window);

@@ -1,8 +1,8 @@
 // The full-screen run's picture on every monitor: a window of ours on each
 // monitor, inside the full-screen window, showing the 640 by 480 frame
 // scaled to that monitor (see picture_fit.h) through the display hack's
-// presentation. The windows take no input: what ends the run still reaches
-// the window under them, which keeps the pointer grabbed.
+// presentation. The windows take no input: the pointer, and what ends the
+// run, still reach the full-screen window's own under them.
 #ifndef SORVANE_MONITOR_PICTURES_H
 #define SORVANE_MONITOR_PICTURES_H
 
@@ -22,7 +22,7 @@ struct monitor_picture {
 struct monitor_pictures {
     Display *display = nullptr;
     Window parent = 0;   // the full-screen window, as big as the screen
-    Cursor cursor = 0;   // the pointer's look over our windows (None: the parent's)
+    Cursor cursor = 0;   // the pointer's look over our windows, where it cannot pass through them
     int randr_event_base = -1;
     int screen_width = 0;
     int screen_height = 0;
