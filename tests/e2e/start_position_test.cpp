@@ -26,6 +26,7 @@ struct start_case {
     starter started_by;
     bool other_core_busy;
     int random_places;  // places from the table below, after the corners and edges
+    std::vector<screen_rect> monitors = {};  // RandR monitors; none: the screen's own
 };
 
 void PrintTo(const start_case &test_case, std::ostream *out)
@@ -69,6 +70,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(start_x_server(&server, GetParam().geometry));
+        if (!GetParam().monitors.empty()) {
+            ASSERT_TRUE(set_monitors(server, GetParam().monitors));
+        }
         if (GetParam().other_core_busy) {
             ASSERT_TRUE(start_program(&burner, nullptr, "/bin/sh", {"-c", "while :; do :; done"}));
         }
@@ -120,9 +124,12 @@ protected:
         rgb_image shot;
         if (!take_screenshot(server, &shot))
             return false;
-        const int left = (GetParam().width - 640) / 2;
-        const int top = (GetParam().height - 480) / 2;
-        return count_rain(shot, left, top, 640, 480).lit > 2000;
+        // The middle of the first monitor, which every picture covers.
+        const screen_rect first =
+            GetParam().monitors.empty() ? screen_rect{0, 0, GetParam().width, GetParam().height}
+                                        : GetParam().monitors.front();
+        return count_rain(shot, first.left + (first.width - 640) / 2, first.top + (first.height - 480) / 2, 640, 480)
+                   .lit > 2000;
     }
 };
 
@@ -153,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                       start_case{"Direct1920x1080OtherCoreBusy", "1920x1080x24", 1920, 1080, DIRECT, true, 2},
                       start_case{"Direct800x600", "800x600x16", 800, 600, DIRECT, false, 0},
                       start_case{"Xautolock640x480", "640x480x16", 640, 480, XAUTOLOCK, false, 2},
-                      start_case{"Xautolock1366x768OtherCoreBusy", "1366x768x16", 1366, 768, XAUTOLOCK, true, 0}),
+                      start_case{"Xautolock1366x768OtherCoreBusy", "1366x768x16", 1366, 768, XAUTOLOCK, true, 0},
+                      // The pointer left on any of three monitors, each with a picture.
+                      start_case{"XautolockThreeMonitors", "4224x1280x16", 4224, 1280, XAUTOLOCK, false, 2,
+                                 {{0, 0, 1920, 1080}, {1920, 0, 1024, 1280}, {2944, 0, 1280, 1024}}}),
     [](const ::testing::TestParamInfo<start_case> &param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
