@@ -326,17 +326,6 @@ void PrintTo(const wider_screen &screen, std::ostream *out)
     *out << screen.name;
 }
 
-bool all_blue(const rgb_image &image)
-{
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red != 0 || colour.green != 0 || colour.blue != 255)
-                return false;
-        }
-    return true;
-}
-
 // The pixels that are not black outside every one of `places`.
 int lit_outside(const rgb_image &image, const std::vector<screen_rect> &places)
 {
@@ -396,7 +385,7 @@ TEST_P(FullScreenOnAWiderScreen, ShowsTheRainOnEveryMonitorBlackEverywhereElseAn
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(3000), 0);
     // The desktop shows again, everywhere.
-    EXPECT_TRUE(wait_until([&] { return take_screenshot(server, &image) && all_blue(image); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return take_screenshot(server, &image) && all_of_colour(image, {0, 0, 255}); }, 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(

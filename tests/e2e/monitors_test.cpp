@@ -56,17 +56,6 @@ const layout WITH_A_SMALL_ONE = {"1920x1080And400x300", 2320, 1080, 24,
                                  {{0, 0, 1920, 1080}, {1920, 0, 400, 300}},
                                  {{320, 60, 1280, 960}, {1920, 0, 400, 300}}};
 
-bool all_blue(const rgb_image &image)
-{
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const rgb colour = pixel_at(image, x, y);
-            if (colour.red != 0 || colour.green != 0 || colour.blue != 255)
-                return false;
-        }
-    return true;
-}
-
 class Monitors : public ::testing::Test {
 protected:
     x_server server;
@@ -126,7 +115,7 @@ protected:
     ::testing::AssertionResult desktop_shown_again(void)
     {
         rgb_image image;
-        if (wait_until([&] { return take_screenshot(server, &image) && all_blue(image); }, 3000))
+        if (wait_until([&] { return take_screenshot(server, &image) && all_of_colour(image, {0, 0, 255}); }, 3000))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the desktop is not all there";
     }

@@ -380,6 +380,17 @@ rgb pixel_at(const rgb_image &image, int x, int y)
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
 }
 
+bool all_of_colour(const rgb_image &image, rgb colour)
+{
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            const rgb pixel = pixel_at(image, x, y);
+            if (pixel.red != colour.red || pixel.green != colour.green || pixel.blue != colour.blue)
+                return false;
+        }
+    return true;
+}
+
 static bool green_shade(rgb colour)
 {
     return colour.green >= colour.red && colour.green >= colour.blue;

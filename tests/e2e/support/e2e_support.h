@@ -114,6 +114,8 @@ struct rgb {
 bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window = "root");
 bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window = "root");
 rgb pixel_at(const rgb_image &image, int x, int y);
+// Whether every pixel of the image has that colour (a desktop all there).
+bool all_of_colour(const rgb_image &image, rgb colour);
 
 // What a rectangle of a screenshot holds, seen as the rain: every colour of
 // the rain is a shade of its ramp from black to pale green, or a blend of two.
