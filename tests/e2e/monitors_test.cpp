@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ending{"Sigterm", ""}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
 
-TEST_F(Monitors, FollowsAMonitorAddedAndOneRemovedDuringTheRun)
+TEST_F(Monitors, FollowsMonitorsAddedRemovedAndResizedDuringTheRun)
 {
     // One monitor on the left half; the right half is in none yet.
     start_desktop({"", 3840, 1080, 16, {{0, 0, 1920, 1080}}, {}});
@@ -189,7 +189,11 @@ TEST_F(Monitors, FollowsAMonitorAddedAndOneRemovedDuringTheRun)
     ASSERT_TRUE(add_monitor(server, 2, {3200, 0, 640, 480}));
     ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}, {1920, 32, 1280, 960}, {3200, 0, 640, 480}}));
     ASSERT_TRUE(remove_monitor(server, 1));
-    EXPECT_TRUE(frames_shown({{320, 60, 1280, 960}, {3200, 0, 640, 480}}));
+    ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}, {3200, 0, 640, 480}}));
+    // Made smaller (RandR sets a monitor anew for that).
+    ASSERT_TRUE(remove_monitor(server, 2));
+    ASSERT_TRUE(add_monitor(server, 2, {3200, 0, 400, 300}));
+    EXPECT_TRUE(frames_shown({{320, 60, 1280, 960}, {3200, 0, 400, 300}}));
     ASSERT_EQ(run_on_display(server, "xdotool mousemove_relative 1 0"), 0);
     int code = -1000;
     EXPECT_TRUE(wait_for_exit(&saver, END_MS, &code));
