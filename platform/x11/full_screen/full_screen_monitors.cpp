@@ -33,13 +33,15 @@ static bool mode_switched(void)
 }
 
 // Our pictures take the screen as the full-screen run sets it: 640 by 480
-// at 16 bits, red in the top five.
+// at 16 bits, 5-6-5, red in the top five bits (as Allegro lays it out for
+// most screens) or in the low five (its own layout, kept where its screen's
+// pixels are unlike the X server's, as on a colour-mapped one).
 static bool screen_is_the_frame(void)
 {
     return _xwin.screen_line != nullptr && _xwin.screen_width == PICTURE_WIDTH &&
            _xwin.screen_height == PICTURE_HEIGHT && _xwin.virtual_width == PICTURE_WIDTH &&
-           _xwin.virtual_height == PICTURE_HEIGHT && _xwin.screen_depth == 16 && _rgb_r_shift_16 == 11 &&
-           _rgb_g_shift_16 == 5 && _rgb_b_shift_16 == 0;
+           _xwin.virtual_height == PICTURE_HEIGHT && _xwin.screen_depth == 16 && _rgb_g_shift_16 == 5 &&
+           ((_rgb_r_shift_16 == 11 && _rgb_b_shift_16 == 0) || (_rgb_r_shift_16 == 0 && _rgb_b_shift_16 == 11));
 }
 
 static void open_pictures(void)
@@ -47,7 +49,10 @@ static void open_pictures(void)
     Display *display = x_open_display();
     if (display == nullptr || !screen_is_the_frame() || mode_switched())
         return;
-    if (!open_monitor_pictures(&pictures, display, _xwin.fs_window, _xwin.cursor))
+    // Our connection is another one: what Allegro has asked for so far (its
+    // windows, its colour map's colours) must have reached the server first.
+    XSync(_xwin.display, False);
+    if (!open_monitor_pictures(&pictures, display, _xwin.fs_window, _xwin.cursor, _rgb_r_shift_16 == 0))
         return;
     pictures_open = true;
     for (int row = 0; row < PICTURE_HEIGHT; row++)

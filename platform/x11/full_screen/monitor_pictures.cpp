@@ -1,5 +1,7 @@
 #include "monitor_pictures.h"
 
+#include <utility>
+
 #include <X11/extensions/shape.h>
 
 #include "x_display.h"
@@ -13,6 +15,18 @@ static void let_input_through(Display *display, Window window)
     int event_base, error_base;
     if (XShapeQueryExtension(display, &event_base, &error_base))
         XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+}
+
+// The presentation's colours are for frames with red in the top bits: for a
+// frame with red in the low ones, each pixel takes the colour of the pixel
+// with red and blue swapped (pairs swapped in place: the swap undoes itself).
+static void swap_red_and_blue(std::vector<std::uint32_t> *colours)
+{
+    for (std::uint32_t pixel = 0; pixel < colours->size(); pixel++) {
+        const std::uint32_t swapped = (pixel & 0x1F) << 11 | (pixel & 0x7E0) | pixel >> 11;
+        if (swapped > pixel)
+            std::swap((*colours)[pixel], (*colours)[swapped]);
+    }
 }
 
 // A window on the monitor's area, black until the first frame and wherever
@@ -35,6 +49,8 @@ static bool open_picture(monitor_pictures *pictures, monitor_picture *picture, c
     }
     let_input_through(display, picture->window);
     open_presentation(&picture->presentation, display, picture->window, window_attributes);
+    if (pictures->frame_red_low)
+        swap_red_and_blue(&picture->presentation.colours);
     XSetWindowBackground(display, picture->window, picture->presentation.colours[0]);
     XMapWindow(display, picture->window);
     picture->shown = size_presentation(&picture->presentation, area.width, area.height);
@@ -79,11 +95,13 @@ static void place_pictures(monitor_pictures *pictures, const monitor_list &monit
     pictures->monitors = monitors;
 }
 
-bool open_monitor_pictures(monitor_pictures *pictures, Display *display, Window parent, Cursor cursor)
+bool open_monitor_pictures(monitor_pictures *pictures, Display *display, Window parent, Cursor cursor,
+                           bool frame_red_low)
 {
     pictures->display = display;
     pictures->parent = parent;
     pictures->cursor = cursor;
+    pictures->frame_red_low = frame_red_low;
     pictures->randr_event_base = watch_monitors(display);
     monitor_list monitors;
     read_monitors(display, &pictures->screen_width, &pictures->screen_height, &monitors);

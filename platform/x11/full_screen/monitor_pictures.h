@@ -23,6 +23,7 @@ struct monitor_pictures {
     Display *display = nullptr;
     Window parent = 0;   // the full-screen window, as big as the screen
     Cursor cursor = 0;   // the pointer's look over our windows, where it cannot pass through them
+    bool frame_red_low = false;  // the frame's pixels hold red in their low five bits, blue in the top
     int randr_event_base = -1;
     int screen_width = 0;
     int screen_height = 0;
@@ -32,16 +33,18 @@ struct monitor_pictures {
 
 // Makes a window on every monitor inside `parent`; false, with nothing left
 // open, when not one can show the picture (a visual of pixels we cannot
-// write, no memory).
-bool open_monitor_pictures(monitor_pictures *pictures, Display *display, Window parent, Cursor cursor);
+// write, no memory). The frame's pixels are 5-6-5, red in the top five bits
+// unless `frame_red_low`.
+bool open_monitor_pictures(monitor_pictures *pictures, Display *display, Window parent, Cursor cursor,
+                           bool frame_red_low);
 
 // Follows what the server told of the monitors since the last call: windows
 // moved, resized, made or destroyed, and the parent kept as big as the
 // screen. Allocates only when something changed.
 void follow_monitor_changes(monitor_pictures *pictures);
 
-// Shows the 640 by 480 frame, given by its rows of 16-bit 5-6-5 pixels, on
-// every monitor.
+// Shows the 640 by 480 frame, given by its rows of 16-bit pixels, on every
+// monitor.
 void show_on_monitors(monitor_pictures *pictures, const std::uint16_t *const *frame_rows);
 
 // Destroys our windows and their buffers.
