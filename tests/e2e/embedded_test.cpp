@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -20,96 +19,13 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
+#include "fixed_frames.h"
 #include "host_windows.h"
 
 namespace {
 
 const int START_MS = 15000;  // how long the first matching picture may take on a busy machine
 const int END_MS = 1000;     // the run ends within this of being told (it takes a few ms)
-
-const int FRAME_WIDTH = 640;
-const int FRAME_HEIGHT = 480;
-
-// The fixed frames render_frames draws, by table name, read once.
-const std::vector<std::uint16_t> &reference_frame(const std::string &table)
-{
-    static std::map<std::string, std::vector<std::uint16_t>> frames;
-    if (frames.empty()) {
-        char directory[] = "/tmp/sorvane-e2e-frames-XXXXXX";
-        if (mkdtemp(directory) == nullptr)
-            return frames[table];
-        const std::string dir = directory;
-        run_command(shell_quoted(SORVANE_RENDER_FRAMES) + " " + shell_quoted(SORVANE_RAIN_FONT_FILE) + " " +
-                    shell_quoted(dir));
-        for (const char *name : {"screen", "edges"}) {
-            const std::string bytes = file_bytes(dir + "/" + name + ".frame");
-            const std::size_t header = bytes.find('\n') + 1;
-            std::vector<std::uint16_t> &pixels = frames[name];
-            for (std::size_t at = header; at + 1 < bytes.size(); at += 2)
-                pixels.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                                            static_cast<unsigned char>(bytes[at + 1]) << 8));
-        }
-        run_command("rm -rf " + shell_quoted(dir));
-    }
-    return frames[table];
-}
-
-struct place {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-// The frame pixel shown under a window pixel's centre.
-int frame_pixel_under(int place_pixel, int place_size, int frame_size)
-{
-    return static_cast<int>((2LL * place_pixel + 1) * frame_size / (2LL * place_size));
-}
-
-// A 5-6-5 pixel in 8 bits a component, each widened by repeating its top bits.
-rgb widened(std::uint16_t pixel)
-{
-    const int red = pixel >> 11, green = pixel >> 5 & 0x3F, blue = pixel & 0x1F;
-    return {red << 3 | red >> 2, green << 2 | green >> 4, blue << 3 | blue >> 2};
-}
-
-// Whether `image` (a whole window) is black around `where` and shows the
-// frame there, scaled. On a 16-bit screen the colours are compared in the
-// screen's bits.
-::testing::AssertionResult shows_frame(const rgb_image &image, const std::vector<std::uint16_t> &frame,
-                                       const place &where, int depth)
-{
-    if (frame.size() != static_cast<std::size_t>(FRAME_WIDTH * FRAME_HEIGHT))
-        return ::testing::AssertionFailure() << "no reference frame";
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < image.height; y++)
-        for (int x = 0; x < image.width; x++) {
-            const int px = x - where.left, py = y - where.top;
-            rgb want = {0, 0, 0};
-            if (px >= 0 && py >= 0 && px < where.width && py < where.height)
-                want = widened(frame[static_cast<std::size_t>(
-                    frame_pixel_under(py, where.height, FRAME_HEIGHT) * FRAME_WIDTH +
-                    frame_pixel_under(px, where.width, FRAME_WIDTH))]);
-            rgb got = pixel_at(image, x, y);
-            if (depth == 16) {
-                got = {got.red >> 3, got.green >> 2, got.blue >> 3};
-                want = {want.red >> 3, want.green >> 2, want.blue >> 3};
-            }
-            if (got.red != want.red || got.green != want.green || got.blue != want.blue) {
-                if (wrong++ == 0) {
-                    char text[160];
-                    std::snprintf(text, sizeof text, "first at %d,%d: %d,%d,%d instead of %d,%d,%d", x, y, got.red,
-                                  got.green, got.blue, want.red, want.green, want.blue);
-                    first = text;
-                }
-            }
-        }
-    if (wrong > 0)
-        return ::testing::AssertionFailure() << wrong << " pixels differ, " << first;
-    return ::testing::AssertionSuccess();
-}
 
 std::string hex_id(const std::string &decimal)
 {
@@ -154,7 +70,7 @@ protected:
     }
 
     void start_saver(const std::vector<std::string> &args, const std::vector<std::string> &environment = {},
-                     const std::string &executable = SORVANE_FIXED_RAIN)
+                     const std::string &executable = fixed_rain_path())
     {
         std::vector<std::string> full = {"WINDIR=" + default_windir(), "XSCREENSAVER_WINDOW"};
         full.insert(full.end(), environment.begin(), environment.end());
@@ -162,7 +78,7 @@ protected:
     }
 
     // Waits until `window` shows the frame of `table` at `where`.
-    ::testing::AssertionResult picture_shown(const std::string &window, const place &where,
+    ::testing::AssertionResult picture_shown(const std::string &window, const screen_rect &where,
                                              const std::string &table = "screen")
     {
         rgb_image image;
@@ -171,7 +87,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
         while (still_running(&saver) && std::chrono::steady_clock::now() < deadline) {
             shown = take_screenshot(server, &image, window)
-                        ? shows_frame(image, reference_frame(table), where, depth)
+                        ? shows_frames(image, reference_frame(table), {where}, depth)
                         : ::testing::AssertionFailure() << "no screenshot";
             if (shown)
                 break;
@@ -201,7 +117,7 @@ struct size_case {
     std::string geometry;
     int width;
     int height;
-    place where;
+    screen_rect where;
     std::string table;
     std::vector<std::string> server_options = {};
 };
@@ -334,7 +250,7 @@ TEST_P(EmbeddedStartLine, DrawsIntoTheNamedWindowWithoutALockOrAWindowOfItsOwn)
     EXPECT_TRUE(saver_lock_is_free(server.runtime_dir));
     // A second one beside it (a host runs one per monitor) runs as well.
     program_run second;
-    ASSERT_TRUE(start_program(&second, &server, SORVANE_FIXED_RAIN, {"-window-id", host_id},
+    ASSERT_TRUE(start_program(&second, &server, fixed_rain_path(), {"-window-id", host_id},
                               {"WINDIR=" + default_windir()}));
     sleep_ms(500);
     EXPECT_TRUE(still_running(&second)) << program_output(&second);
@@ -349,11 +265,13 @@ INSTANTIATE_TEST_SUITE_P(Hosts, EmbeddedStartLine, ::testing::Values(
     start_line{{"--window-id", "%d"}, ""},
     start_line{{"-root", "--window-id", "%x"}, "1"}));
 
+// 640 by 480 would leave 1024 by 768 more than half black: the picture
+// fills it, each frame pixel a block of one or two pixels a side.
 TEST_F(Embedded, RootWithoutAHostWindowDrawsOnTheRootWindow)
 {
     start_server("1024x768x24");
     start_saver({"-root"});
-    EXPECT_TRUE(picture_shown("root", {192, 144, 640, 480}));
+    EXPECT_TRUE(picture_shown("root", {0, 0, 1024, 768}));
 }
 
 // The picture is fitted to the whole window, however big; only the part of

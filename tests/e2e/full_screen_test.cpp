@@ -351,13 +351,15 @@ TEST(FullScreenWithoutDisplay, SaysWhyAndExitsWithCodeOne)
 }
 
 // Screens larger than the picture, one monitor or RandR monitors side by
-// side, under a blue desktop window of the whole screen.
+// side, under a blue desktop window of the whole screen. (The pictures pixel
+// for pixel, on more layouts, are the monitors tests'.)
 struct wider_screen {
     const char *name;
     int width;
     int height;
     int depth;
     int monitors;
+    std::vector<screen_rect> places;  // where the rain shows
 };
 
 void PrintTo(const wider_screen &screen, std::ostream *out)
@@ -365,15 +367,21 @@ void PrintTo(const wider_screen &screen, std::ostream *out)
     *out << screen.name;
 }
 
-bool all_blue(const rgb_image &image)
+// The pixels that are not black outside every one of `places`.
+int lit_outside(const rgb_image &image, const std::vector<screen_rect> &places)
 {
+    int lit = 0;
     for (int y = 0; y < image.height; y++)
         for (int x = 0; x < image.width; x++) {
+            bool inside = false;
+            for (const screen_rect &place : places)
+                inside = inside || (x >= place.left && y >= place.top && x < place.left + place.width &&
+                                    y < place.top + place.height);
             const rgb colour = pixel_at(image, x, y);
-            if (colour.red != 0 || colour.green != 0 || colour.blue != 255)
-                return false;
+            if (!inside && (colour.red != 0 || colour.green != 0 || colour.blue != 0))
+                lit++;
         }
-    return true;
+    return lit;
 }
 
 class FullScreenOnAWiderScreen : public FullScreen, public ::testing::WithParamInterface<wider_screen> {
@@ -398,35 +406,33 @@ protected:
     }
 };
 
-TEST_P(FullScreenOnAWiderScreen, ShowsTheRainCentredOnAScreenBlackEverywhereElseAndGivesItBackAtTheEnd)
+TEST_P(FullScreenOnAWiderScreen, ShowsTheRainOnEveryMonitorBlackEverywhereElseAndGivesItBackAtTheEnd)
 {
     const wider_screen &screen = GetParam();
     ASSERT_TRUE(start_saver());
     rgb_image image;
     ASSERT_TRUE(take_screenshot(server, &image));
     ASSERT_EQ(image.width, screen.width);
-    // The 640 by 480 picture is centred on the whole X screen, across the
-    // monitors; all around it, on every monitor, the screen is black.
-    const int left = (screen.width - 640) / 2;
-    const int top = (screen.height - 480) / 2;
-    const rain_census inside = count_rain(image, left, top, 640, 480);
-    EXPECT_GT(inside.lit, 5000);
-    EXPECT_EQ(inside.off_ramp, 0);
-    EXPECT_GT(inside.brightest, 50);
-    EXPECT_EQ(count_rain(image, 0, 0, screen.width, top).lit, 0);
-    EXPECT_EQ(count_rain(image, 0, top + 480, screen.width, screen.height - top - 480).lit, 0);
-    EXPECT_EQ(count_rain(image, 0, top, left, 480).lit, 0);
-    EXPECT_EQ(count_rain(image, left + 640, top, screen.width - left - 640, 480).lit, 0);
+    // The picture fills each monitor as far as its scale allows, centred on
+    // it; all around it the screen is black.
+    for (const screen_rect &place : screen.places) {
+        const rain_census inside = count_rain(image, place.left, place.top, place.width, place.height);
+        EXPECT_GT(inside.lit, 5000);
+        EXPECT_EQ(inside.off_ramp, 0);
+        EXPECT_GT(inside.brightest, 50);
+    }
+    EXPECT_EQ(lit_outside(image, screen.places), 0);
 
     ASSERT_EQ(run_on_display(server, "xdotool key a"), 0);
     EXPECT_EQ(exit_code_within(3000), 0);
     // The desktop shows again, everywhere.
-    EXPECT_TRUE(wait_until([&] { return take_screenshot(server, &image) && all_blue(image); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return take_screenshot(server, &image) && all_of_colour(image, {0, 0, 255}); }, 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, FullScreenOnAWiderScreen,
-    ::testing::Values(wider_screen{"OneMonitor", 1024, 768, 24, 1}, wider_screen{"TwoMonitors", 1280, 480, 16, 2}),
+    ::testing::Values(wider_screen{"OneMonitor", 1280, 720, 24, 1, {{160, 0, 960, 720}}},
+                      wider_screen{"TwoMonitors", 1600, 600, 16, 2, {{80, 60, 640, 480}, {880, 60, 640, 480}}}),
     [](const ::testing::TestParamInfo<wider_screen> &case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

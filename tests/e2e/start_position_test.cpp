@@ -7,16 +7,12 @@
 // xautolock, as the README suggests; some with the other core kept busy.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "e2e_support.h"
+#include "xautolock_runs.h"
 
 namespace {
 
@@ -30,6 +26,7 @@ struct start_case {
     starter started_by;
     bool other_core_busy;
     int random_places;  // places from the table below, after the corners and edges
+    std::vector<screen_rect> monitors = {};  // RandR monitors; none: the screen's own
 };
 
 void PrintTo(const start_case &test_case, std::ostream *out)
@@ -66,109 +63,57 @@ class StartPosition : public ::testing::TestWithParam<start_case> {
 protected:
     x_server server;
     program_run burner;
-    program_run watcher;  // xautolock
-    program_run saver;    // a saver started directly
+    xautolock_run watcher;
+    program_run saver;  // a saver started directly
     int direct_exit_code = -1000;
-    std::string work_dir;
 
     void SetUp() override
     {
         ASSERT_TRUE(start_x_server(&server, GetParam().geometry));
-        char work[] = "/tmp/sorvane-e2e-start-XXXXXX";
-        ASSERT_NE(mkdtemp(work), nullptr);
-        work_dir = work;
+        if (!GetParam().monitors.empty()) {
+            ASSERT_TRUE(set_monitors(server, GetParam().monitors));
+        }
         if (GetParam().other_core_busy) {
             ASSERT_TRUE(start_program(&burner, nullptr, "/bin/sh", {"-c", "while :; do :; done"}));
         }
-        if (GetParam().started_by == XAUTOLOCK)
-            write_locker();
+        if (GetParam().started_by == XAUTOLOCK) {
+            ASSERT_TRUE(prepare_xautolock(&watcher, sorvane_path(), "/s"));
+        }
     }
 
     void TearDown() override
     {
-        end_xautolock_saver();
+        end_xautolock_run(&watcher);
         end_program(&saver);
-        end_program(&watcher);
         end_program(&burner);
         stop_x_server(&server);
-        run_command("rm -rf " + shell_quoted(work_dir));
-    }
-
-    // xautolock runs its locker through the shell; this one notes the
-    // saver's process id and, once it ends, its exit code.
-    void write_locker()
-    {
-        const std::string locker = work_dir + "/locker";
-        FILE *script = std::fopen(locker.c_str(), "w");
-        ASSERT_NE(script, nullptr);
-        std::fprintf(script,
-                     "#!/bin/sh\n"
-                     "cd %s || exit 1\n"
-                     "%s /s 2>>errors &\n"
-                     "echo $! >pid.new && mv pid.new pid\n"
-                     "wait $!\n"
-                     "echo $? >exit.new && mv exit.new exit\n",
-                     shell_quoted(work_dir).c_str(), shell_quoted(sorvane_path()).c_str());
-        std::fclose(script);
-        ASSERT_EQ(chmod(locker.c_str(), 0755), 0);
-    }
-
-    std::string work_file(const char *name) const { return file_bytes(work_dir + "/" + name); }
-
-    void end_xautolock_saver()
-    {
-        const std::string pid = work_file("pid");
-        if (!pid.empty() && work_file("exit").empty())
-            kill(std::stoi(pid), SIGKILL);
     }
 
     // Starts the saver; false with the reason when it did not start.
     ::testing::AssertionResult start_saver()
     {
-        if (GetParam().started_by == DIRECT) {
-            if (!start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}))
-                return ::testing::AssertionFailure() << "cannot start the saver";
-            return ::testing::AssertionSuccess();
-        }
-        // Once its locker has ended, xautolock may wait for some seconds of
-        // the person's activity before it takes a request to lock again: a
-        // new one for each start answers the first request.
-        end_program(&watcher);
-        run_command("rm -f " + shell_quoted(work_dir + "/pid") + " " + shell_quoted(work_dir + "/exit"));
-        if (!start_program(&watcher, &server, "/usr/bin/xautolock",
-                           {"-time", "60", "-locker", work_dir + "/locker", "-nocloseout", "-nocloseerr"},
-                           {"WINDIR=" + default_windir()}))
-            return ::testing::AssertionFailure() << "cannot start xautolock";
-        // It looks at its messages once a second, and now and then lets a
-        // request go by: it is asked again every two seconds.
-        sleep_ms(1000);
-        for (int waited = 0; waited < START_LIMIT_MS; waited += 2000) {
-            if (run_on_display(server, "xautolock -locknow") != 0)
-                return ::testing::AssertionFailure() << "xautolock -locknow failed";
-            if (wait_until([&] { return !work_file("pid").empty(); }, 2000))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "xautolock did not start the saver";
+        if (GetParam().started_by == XAUTOLOCK)
+            return start_by_xautolock(&watcher, server, {"WINDIR=" + default_windir()});
+        if (!start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}))
+            return ::testing::AssertionFailure() << "cannot start the saver";
+        return ::testing::AssertionSuccess();
     }
 
     bool saver_running()
     {
         if (GetParam().started_by == DIRECT)
             return saver.pid > 0 && !wait_for_exit(&saver, 0, &direct_exit_code);
-        return work_file("exit").empty();
+        return xautolock_saver_running(watcher);
     }
 
     // The exit code once the saver has ended, or -1000 if it runs on.
     int exit_code_within(int timeout_ms)
     {
+        if (GetParam().started_by == XAUTOLOCK)
+            return xautolock_saver_exit_code(watcher, timeout_ms);
         int code = -1000;
-        if (GetParam().started_by == DIRECT) {
-            if (saver.pid <= 0 || wait_for_exit(&saver, timeout_ms, &direct_exit_code))
-                code = direct_exit_code;
-            return code;
-        }
-        if (wait_until([&] { return !work_file("exit").empty(); }, timeout_ms))
-            code = std::stoi(work_file("exit"));
+        if (saver.pid <= 0 || wait_for_exit(&saver, timeout_ms, &direct_exit_code))
+            code = direct_exit_code;
         return code;
     }
 
@@ -179,9 +124,12 @@ protected:
         rgb_image shot;
         if (!take_screenshot(server, &shot))
             return false;
-        const int left = (GetParam().width - 640) / 2;
-        const int top = (GetParam().height - 480) / 2;
-        return count_rain(shot, left, top, 640, 480).lit > 2000;
+        // The middle of the first monitor, which every picture covers.
+        const screen_rect first =
+            GetParam().monitors.empty() ? screen_rect{0, 0, GetParam().width, GetParam().height}
+                                        : GetParam().monitors.front();
+        return count_rain(shot, first.left + (first.width - 640) / 2, first.top + (first.height - 480) / 2, 640, 480)
+                   .lit > 2000;
     }
 };
 
@@ -212,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                       start_case{"Direct1920x1080OtherCoreBusy", "1920x1080x24", 1920, 1080, DIRECT, true, 2},
                       start_case{"Direct800x600", "800x600x16", 800, 600, DIRECT, false, 0},
                       start_case{"Xautolock640x480", "640x480x16", 640, 480, XAUTOLOCK, false, 2},
-                      start_case{"Xautolock1366x768OtherCoreBusy", "1366x768x16", 1366, 768, XAUTOLOCK, true, 0}),
+                      start_case{"Xautolock1366x768OtherCoreBusy", "1366x768x16", 1366, 768, XAUTOLOCK, true, 0},
+                      // The pointer left on any of three monitors, each with a picture.
+                      start_case{"XautolockThreeMonitors", "4224x1280x16", 4224, 1280, XAUTOLOCK, false, 2,
+                                 {{0, 0, 1920, 1080}, {1920, 0, 1024, 1280}, {2944, 0, 1280, 1024}}}),
     [](const ::testing::TestParamInfo<start_case> &param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -120,7 +120,10 @@ std::ostream &operator<<(std::ostream &out, const fit_case &c)
 
 class PictureFit : public ::testing::TestWithParam<fit_case> {};
 
-TEST_P(PictureFit, LargestWholeScaleCentredOrScaledDownWithItsAspect)
+// The largest whole scale, centred; where that gives less than half the area
+// of the largest picture that fits, that picture; scaled down to fit a
+// smaller window. The aspect always kept.
+TEST_P(PictureFit, LargestWholeScaleCentredOrTheLargestFitWithItsAspect)
 {
     const fit_case c = GetParam();
     const picture_place place = fit_picture(c.window_width, c.window_height);
@@ -133,7 +136,7 @@ TEST_P(PictureFit, LargestWholeScaleCentredOrScaledDownWithItsAspect)
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureFit, ::testing::Values(
     fit_case{640, 480, 0, 0, 640, 480},
     fit_case{800, 600, 80, 60, 640, 480},
-    fit_case{1279, 959, 319, 239, 640, 480},
+    fit_case{1279, 959, 0, 0, 1278, 959},
     fit_case{1280, 960, 0, 0, 1280, 960},
     fit_case{1280, 1024, 0, 32, 1280, 960},
     fit_case{1920, 1080, 320, 60, 1280, 960},
@@ -142,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureFit, ::testing::Values(
     fit_case{3840, 2160, 640, 120, 2560, 1920},
     fit_case{3840, 1080, 1280, 60, 1280, 960},
     fit_case{640, 2000, 0, 760, 640, 480},
+    // Portrait and laptop monitors: 1x would leave three quarters black.
+    fit_case{1024, 1280, 0, 256, 1024, 768},
+    fit_case{1366, 768, 171, 0, 1024, 768},
+    fit_case{1024, 768, 0, 0, 1024, 768},
+    // Either side of half the area: 640 by 480 against 905 by 678 and 906 by 679.
+    fit_case{905, 2000, 132, 760, 640, 480},
+    fit_case{906, 2000, 0, 660, 906, 679},
     fit_case{320, 200, 27, 0, 266, 200},
     fit_case{100, 80, 0, 2, 100, 75},
     fit_case{639, 480, 0, 0, 639, 479},
@@ -221,6 +231,35 @@ TEST(FrameScaler, AWholeScaleMakesEveryFramePixelASquareOfThatSizeInEveryPixelSi
                 }
             }
     }
+}
+
+// At 1.6 (1024 by 1280) every frame pixel becomes a block of one or two
+// window pixels a side, in order: none is lost, none is blended.
+TEST(FrameScaler, AFractionalScaleShowsEveryFramePixelAsWholePixelRuns)
+{
+    const scaled result = scale_numbered(1024, 1280, 4);
+    ASSERT_EQ(result.place.width, 1024);
+    ASSERT_EQ(result.place.height, 768);
+    auto at = [&](int x, int y) { return result.pixels[static_cast<std::size_t>(y * 1024 + x)]; };
+    int frame_x = 0, run = 0;
+    for (int x = 0; x < 1024; x++) {
+        if (at(x, 0) != expected_pixel(frame_x, 0, 4)) {
+            ASSERT_EQ(at(x, 0), expected_pixel(++frame_x, 0, 4)) << "column " << x;
+            run = 0;
+        }
+        ASSERT_LE(++run, 2) << "column " << x;
+    }
+    EXPECT_EQ(frame_x, 639);
+    int frame_y = 0;
+    run = 0;
+    for (int y = 0; y < 768; y++) {
+        if (at(0, y) != expected_pixel(0, frame_y, 4)) {
+            ASSERT_EQ(at(0, y), expected_pixel(0, ++frame_y, 4)) << "row " << y;
+            run = 0;
+        }
+        ASSERT_LE(++run, 2) << "row " << y;
+    }
+    EXPECT_EQ(frame_y, 479);
 }
 
 TEST(FrameScaler, ScalingDownTakesThePixelUnderEachCentreAndKeepsTheEdges)

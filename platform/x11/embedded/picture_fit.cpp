@@ -5,16 +5,21 @@
 picture_place fit_picture(int window_width, int window_height)
 {
     picture_place place;
-    if (window_width >= PICTURE_WIDTH && window_height >= PICTURE_HEIGHT) {
-        const int scale = std::min(window_width / PICTURE_WIDTH, window_height / PICTURE_HEIGHT);
-        place.width = PICTURE_WIDTH * scale;
-        place.height = PICTURE_HEIGHT * scale;
-    } else if (window_width * PICTURE_HEIGHT <= window_height * PICTURE_WIDTH) {
+    // The largest picture of the frame's aspect that fits.
+    if (window_width * PICTURE_HEIGHT <= window_height * PICTURE_WIDTH) {
         place.width = window_width;
         place.height = window_width * PICTURE_HEIGHT / PICTURE_WIDTH;
     } else {
         place.height = window_height;
         place.width = window_height * PICTURE_WIDTH / PICTURE_HEIGHT;
+    }
+    if (window_width >= PICTURE_WIDTH && window_height >= PICTURE_HEIGHT) {
+        const int scale = std::min(window_width / PICTURE_WIDTH, window_height / PICTURE_HEIGHT);
+        const long long whole_area = 1LL * PICTURE_WIDTH * scale * PICTURE_HEIGHT * scale;
+        if (2 * whole_area >= 1LL * place.width * place.height) {
+            place.width = PICTURE_WIDTH * scale;
+            place.height = PICTURE_HEIGHT * scale;
+        }
     }
     place.width = std::max(place.width, 1);
     place.height = std::max(place.height, 1);

@@ -1,7 +1,13 @@
-// Where the 640 by 480 picture goes in a window of any size: at the largest
-// whole-number scale that fits, centred, so that every glyph pixel becomes
-// the same square of window pixels; in a window smaller than the picture,
-// scaled down to fit with its aspect kept. The rest of the window is black.
+// Where the 640 by 480 picture goes in a window of any size (or on a
+// monitor): centred, black around it. It is shown at the largest whole-number
+// scale that fits, so that every frame pixel becomes the same square of
+// window pixels - unless that scale leaves the picture less than half the
+// size it could have (640 by 480 on a 1024 by 1280 portrait monitor or a
+// 1366 by 768 laptop screen: a quarter of it), where the picture fills the
+// window's width or height instead, each frame pixel a block of whole window
+// pixels (runs of the two whole numbers around the scale: no blur, no new
+// colours). A window smaller than the picture gets it scaled down the same
+// way. The aspect is always kept.
 // The picture is fitted to the whole window even where the screen shows only
 // part of it; only that part is drawn.
 #ifndef SORVANE_PICTURE_FIT_H

@@ -2,12 +2,14 @@
 // runs (process_stop_signals.h); answers --help and --version; stands in for
 // the system in naming the Windows directory; runs the rain in a screen-saver
 // host's window when started as a display hack (embedded_arguments.h), else
-// hands WinMain the arguments after the program's name, joined by single
-// blanks, as the Windows start-up code would, with a hexadecimal window id
-// put in decimal, and returns its result as the exit code. An id no window
-// handle can hold ends the run here, named as typed, where the mode needs its
-// window. Our code reports the memory it cannot have where it can go on;
-// anywhere else the run ends here with a message.
+// has the full-screen run's screen shown on every monitor
+// (full_screen_monitors.h) and hands WinMain the arguments after the
+// program's name, joined by single blanks, as the Windows start-up code
+// would, with a hexadecimal window id put in decimal, and returns its result
+// as the exit code. An id no window handle can hold ends the run here, named
+// as typed, where the mode needs its window. Our code reports the memory it
+// cannot have where it can go on; anywhere else the run ends here with a
+// message.
 #include <windows.h>
 
 #include <csignal>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "../embedded/embedded_run.h"
+#include "../full_screen/full_screen_monitors.h"
 #include "../resources/allegro_icon.h"
 #include "help_and_version.h"
 #include "process_stop_signals.h"
@@ -98,6 +101,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());
             return ending_with(255);
         }
+        show_full_screen_on_every_monitor();
         return ending_with(WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL));
     } catch (const std::bad_alloc &) {
         std::fputs("sorvane: not enough memory\n", stderr);

@@ -1,6 +1,8 @@
 // The monitors of the virtual screen. The full-screen run's window spans the
-// whole X screen, whatever RandR monitors lie on it, so the X screen is the
-// one monitor there is: the primary, at 0,0, its work area all of it.
+// whole X screen and shows the picture on each of its RandR monitors itself
+// (full_screen_monitors.h), so no monitor is left for the shell to cover:
+// the X screen is the one monitor there is, the primary, at 0,0, its work
+// area all of it.
 #include <windows.h>
 
 #include <X11/Xlib.h>

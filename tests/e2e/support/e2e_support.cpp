@@ -73,16 +73,40 @@ void stop_x_server(x_server *server)
     remove_runtime_directory(&server->runtime_dir);
 }
 
+// "xrandr --setmonitor" for a monitor of that area at 96 dots an inch.
+static std::string set_monitor_command(int index, const screen_rect &area, const char *output)
+{
+    const std::string size = std::to_string(area.width) + "/" + std::to_string(area.width * 254 / 960) + "x" +
+                             std::to_string(area.height) + "/" + std::to_string(area.height * 254 / 960);
+    return "xrandr --setmonitor m" + std::to_string(index) + " " + size + "+" + std::to_string(area.left) + "+" +
+           std::to_string(area.top) + " " + output;
+}
+
+bool set_monitors(const x_server &server, const std::vector<screen_rect> &monitors)
+{
+    std::string command;
+    for (std::size_t index = 0; index < monitors.size(); index++)
+        command += std::string(index == 0 ? "" : " && ") +
+                   set_monitor_command(static_cast<int>(index), monitors[index], index == 0 ? "screen" : "none");
+    return run_on_display(server, command + " >/dev/null") == 0;
+}
+
 bool split_into_monitors(const x_server &server, int count, int width, int height)
 {
-    // Sizes in millimetres at 96 dots an inch.
-    const std::string size = std::to_string(width) + "/" + std::to_string(width * 254 / 960) + "x" +
-                             std::to_string(height) + "/" + std::to_string(height * 254 / 960);
-    std::string command;
+    std::vector<screen_rect> monitors;
     for (int index = 0; index < count; index++)
-        command += std::string(index == 0 ? "" : " && ") + "xrandr --setmonitor m" + std::to_string(index) + " " +
-                   size + "+" + std::to_string(width * index) + "+0 " + (index == 0 ? "screen" : "none");
-    return run_on_display(server, command + " >/dev/null") == 0;
+        monitors.push_back({width * index, 0, width, height});
+    return set_monitors(server, monitors);
+}
+
+bool add_monitor(const x_server &server, int index, const screen_rect &area)
+{
+    return run_on_display(server, set_monitor_command(index, area, "none") + " >/dev/null") == 0;
+}
+
+bool remove_monitor(const x_server &server, int index)
+{
+    return run_on_display(server, "xrandr --delmonitor m" + std::to_string(index) + " >/dev/null") == 0;
 }
 
 static void apply_environment(const x_server *server, const std::string &runtime_dir,
@@ -361,6 +385,17 @@ rgb pixel_at(const rgb_image &image, int x, int y)
     const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                             static_cast<std::size_t>(x)) * 3;
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+bool all_of_colour(const rgb_image &image, rgb colour)
+{
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            const rgb pixel = pixel_at(image, x, y);
+            if (pixel.red != colour.red || pixel.green != colour.green || pixel.blue != colour.blue)
+                return false;
+        }
+    return true;
 }
 
 static bool green_shade(rgb colour)

@@ -22,11 +22,25 @@ struct x_server {
 // further arguments of Xvfb's. False if it does not come up.
 bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &more_args = {});
 void stop_x_server(x_server *server);
-// Splits the server's screen into `count` RandR monitors of width by height,
-// side by side from its top left corner; the first one, the primary, takes
-// the screen's output, so that no monitor encloses the others. False if
-// xrandr fails.
+
+struct screen_rect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// Makes the server's RandR monitors these, named m0, m1... in order; the
+// first one, the primary, takes the screen's output, so that no monitor
+// encloses the others. False if xrandr fails.
+bool set_monitors(const x_server &server, const std::vector<screen_rect> &monitors);
+// Splits the server's screen into `count` monitors of width by height, side
+// by side from its top left corner, as above.
 bool split_into_monitors(const x_server &server, int count, int width, int height);
+// Adds a monitor named m<index> with no output of its own, or removes it, as
+// a person plugging a monitor in or out would have the screen change.
+bool add_monitor(const x_server &server, int index, const screen_rect &area);
+bool remove_monitor(const x_server &server, int index);
 
 struct program_run {
     pid_t pid = -1;
@@ -103,6 +117,8 @@ struct rgb {
 bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window = "root");
 bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window = "root");
 rgb pixel_at(const rgb_image &image, int x, int y);
+// Whether every pixel of the image has that colour (a desktop all there).
+bool all_of_colour(const rgb_image &image, rgb colour);
 
 // What a rectangle of a screenshot holds, seen as the rain: every colour of
 // the rain is a shade of its ramp from black to pale green, or a blend of two.

@@ -1,0 +1,20 @@
+// How the full-screen run's 640 by 480 screen reaches the display. Where
+// Allegro's X11 full-screen driver cannot switch the mode (no DGA, no usable
+// video-mode extension: the common case, and always with several monitors)
+// it covers the X screen with a black window and puts its 640 by 480 picture
+// in the middle - on two monitors, across the seam. Allegro hands the putting
+// of its screen on the window to a function a program may replace
+// (_xwin_window_redrawer, in <xalleg.h>); ours shows the screen on every
+// monitor instead (monitor_pictures.h), the same frame on each. Where the
+// mode is really switched, Allegro's own stays. The loop, its input and its
+// endings are Allegro's as before: only the picture moves.
+#ifndef SORVANE_FULL_SCREEN_MONITORS_H
+#define SORVANE_FULL_SCREEN_MONITORS_H
+
+// Call once, before any graphics mode is set, on the thread that will draw
+// to the screen. Allegro also redraws from its input thread (its window
+// uncovered); once our pictures are up that window is under them, and those
+// calls are left alone.
+void show_full_screen_on_every_monitor(void);
+
+#endif
