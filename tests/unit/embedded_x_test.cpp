@@ -219,8 +219,12 @@ TEST_F(EmbeddedOnXvfb, EachSharedFrameIsReadByTheServerBeforePresentReturns)
     XMapWindow(display, window);
     XSync(display, False);
     x_presentation presentation;
-    ASSERT_TRUE(open_presentation(&presentation, display, window, window_attributes(window)));
-    ASSERT_TRUE(size_presentation(&presentation, 800, 600));
+    char problem[120];
+    ASSERT_TRUE(open_presentation(&presentation, display, window, window_attributes(window), problem, sizeof problem));
+    picture_place visible;
+    visible.width = 800;
+    visible.height = 600;
+    ASSERT_TRUE(size_presentation(&presentation, 800, 600, visible));
     EXPECT_NE(presentation.segment.shmaddr, nullptr) << "MIT-SHM is not used where the server has it";
 
     std::vector<std::uint16_t> frame(PICTURE_WIDTH * PICTURE_HEIGHT, 0x07E0);

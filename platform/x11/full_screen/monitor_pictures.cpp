@@ -29,6 +29,15 @@ static void swap_red_and_blue(std::vector<std::uint32_t> *colours)
     }
 }
 
+// A monitor's window lies on its monitor: all of it can be seen.
+static picture_place whole_area(const monitor_area &area)
+{
+    picture_place whole;
+    whole.width = area.width;
+    whole.height = area.height;
+    return whole;
+}
+
 // A window on the monitor's area, black until the first frame and wherever
 // the picture does not reach (the server paints its background), mapped.
 static bool open_picture(monitor_pictures *pictures, monitor_picture *picture, const monitor_area &area)
@@ -48,12 +57,18 @@ static bool open_picture(monitor_pictures *pictures, monitor_picture *picture, c
         return false;
     }
     let_input_through(display, picture->window);
-    open_presentation(&picture->presentation, display, picture->window, window_attributes);
+    char problem[120];
+    if (!open_presentation(&picture->presentation, display, picture->window, window_attributes, problem,
+                           sizeof problem)) {
+        XDestroyWindow(display, picture->window);
+        picture->window = 0;
+        return false;
+    }
     if (pictures->frame_red_low)
         swap_red_and_blue(&picture->presentation.colours);
     XSetWindowBackground(display, picture->window, picture->presentation.colours[0]);
     XMapWindow(display, picture->window);
-    picture->shown = size_presentation(&picture->presentation, area.width, area.height);
+    picture->shown = size_presentation(&picture->presentation, area.width, area.height, whole_area(area));
     return true;
 }
 
@@ -71,7 +86,7 @@ static void move_picture(monitor_pictures *pictures, monitor_picture *picture, c
 {
     XMoveResizeWindow(pictures->display, picture->window, area.left, area.top, static_cast<unsigned>(area.width),
                       static_cast<unsigned>(area.height));
-    picture->shown = size_presentation(&picture->presentation, area.width, area.height);
+    picture->shown = size_presentation(&picture->presentation, area.width, area.height, whole_area(area));
 }
 
 // Brings the windows to the monitors in `monitors`: those still on the same
