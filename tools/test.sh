@@ -9,7 +9,10 @@
 # The tests mostly wait on their X servers, so the builds that are not needed
 # yet compile beside them, at a lower priority: the Windows builds beside the
 # Linux tests, the sanitizer build beside the Wine tests.
-#   SORVANE_TEST_JOBS  how many tests run at once (default: twice the cores)
+#   SORVANE_TEST_JOBS       how many Linux tests run at once (default: twice
+#                           the cores)
+#   SORVANE_WINE_TEST_JOBS  how many Wine tests run at once (default: the
+#                           cores; each Wine program's start takes a core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +28,7 @@ phase_done() {  # phase_done <what>: says how long the phase that ends took
 
 jobs="$(nproc)"
 test_jobs="${SORVANE_TEST_JOBS:-$((2 * jobs))}"
+wine_test_jobs="${SORVANE_WINE_TEST_JOBS:-$jobs}"
 
 # Every package at once, before any test runs (an install mid-test would
 # change the fonts and programs the tests see).
@@ -75,7 +79,7 @@ sanitize_build=$!
 # its own copy of its build's Wine prefix, made for the run. Where the 32-bit
 # build runs under an emulator, only a subset of its tests runs (see
 # tests/wine/CMakeLists.txt).
-ctest --test-dir build -j"$test_jobs" -L wine -LE emulated-whole --output-on-failure
+ctest --test-dir build -j"$wine_test_jobs" -L wine -LE emulated-whole --output-on-failure
 phase_done "Wine tests"
 
 if ! wait "$sanitize_build"; then
