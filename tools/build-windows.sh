@@ -5,16 +5,12 @@
 # carries both, build-windows/sorvane-<version>-setup.exe, with NSIS, after
 # installing what it needs (the cross compilers, NSIS, and Wine for the
 # tests). Allegro and FreeType are built from Debian's source packages once
-# per machine (tools/deps/).
+# per machine (tools/deps/). The packages are listed in
+# tools/packages-windows.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake patch curl g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-    mingw-w64-i686-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev wine wine64 wine32:i386 fonts-dejavu-core nsis
-    # 32-bit Wine finds the monitors of a screen through Xinerama, whose
-    # library it only recommends.
-    libxinerama1:i386)
+mapfile -t packages < <(grep -v '^#' tools/packages-windows.txt | sed '/^$/d')
 tools/install-packages.sh "${packages[@]}"
 
 # Only Windows' own DLLs may be imported: everything else is linked in.

@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ending{"MouseMoveAcross", false, "xdotool mousemove_relative 5 0"},
                       ending{"MouseMoveDown", false, "xdotool mousemove_relative 0 5"},
                       ending{"MouseButton", true, "xdotool mousedown 1 sleep 0.2 mouseup 1"},
+                      // Pressed and released at once: both reach the saver
+                      // in one read of the mouse.
+                      ending{"MouseClick", true, "xdotool click 1"},
                       ending{"SwitchAway", true,
                              "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')"}),
     [](const ::testing::TestParamInfo<ending> &case_info) { return std::string(case_info.param.name); });
