@@ -293,7 +293,10 @@ TEST_P(WindowsInstaller, SilentInstallPutsThePrefixsOwnSaverInSystem32AndSilentU
     const rain_census census = count_rain(image, 0, 0, 640, 480);
     EXPECT_GT(census.lit, 5000) << "no rain: " << program_output(&saver);
     EXPECT_EQ(census.off_ramp, 0);
-    ASSERT_EQ(run_on_display(server, "xdotool key space"), 0);
+    // A move of the mouse ends it: a key would reach the saver only once Wine
+    // has made its window active, which nothing does here without a window
+    // manager.
+    ASSERT_EQ(run_on_display(server, "xdotool mousemove_relative 5 0"), 0);
     int code = -1;
     EXPECT_TRUE(wait_for_exit(&saver, 10000, &code));
     EXPECT_EQ(code, 0);
