@@ -35,9 +35,9 @@ protected:
 
     // The same on the process's one connection, which the presentation
     // shares (and which stays open to the process's end).
-    void start_on_process_connection(const char *geometry)
+    void start_on_process_connection(const char *geometry, const std::vector<std::string> &options = {})
     {
-        ASSERT_TRUE(start_xvfb(&server, {geometry}));
+        ASSERT_TRUE(start_xvfb(&server, {geometry}, options));
         setenv("DISPLAY", server.display.c_str(), 1);
         display = x_open_display();
         own_connection = false;
@@ -169,45 +169,44 @@ TEST_F(EmbeddedOnXvfb, AFullColourMapStillShowsGreenRain)
 
 // A DirectColor visual looks each component up in the window's colour map:
 // the frame's colours must come out of it as they are (black black, the
-// rain green), whatever the map held before.
-TEST_F(EmbeddedOnXvfb, DirectColorShowsTheFramesOwnColours)
-{
-    for (const char *geometry : {"320x240x24", "320x240x16"}) {
-        SCOPED_TRACE(geometry);
-        ASSERT_TRUE(start_xvfb(&server, {geometry}, {"-cc", "5"}));
-        display = XOpenDisplay(server.display.c_str());
-        ASSERT_NE(display, nullptr);
-        const int depth = std::atoi(std::strrchr(geometry, 'x') + 1);
-        XVisualInfo wanted{};
-        wanted.c_class = DirectColor;
-        wanted.depth = depth;
-        int found = 0;
-        XVisualInfo *info = XGetVisualInfo(display, VisualClassMask | VisualDepthMask, &wanted, &found);
-        ASSERT_GT(found, 0);
-        XSetWindowAttributes attributes{};
-        attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), info->visual, AllocNone);
-        const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, depth,
-                                            InputOutput, info->visual, CWColormap | CWBorderPixel, &attributes);
-        XFree(info);
-        XWindowAttributes window_info = window_attributes(window);
-        std::vector<std::uint32_t> table(FRAME_COLOUR_COUNT);
-        fill_window_colours(display, window_info, table.data());
+// rain green), whatever the map held before. The colours are allocated on
+// the process's connection, as in the run.
+class DirectColorOnXvfb : public EmbeddedOnXvfb, public ::testing::WithParamInterface<const char *> {
+};
 
-        const std::vector<std::uint16_t> pixels = {0x0000, 0xFFFF, 0x07E0, 0x8410, 0x1A45, 0xF800, 0x001F};
-        const std::vector<XColor> shown = colours_of(window_info.colormap, table, pixels);
-        for (std::size_t index = 0; index < pixels.size(); index++) {
-            int red, green, blue;
-            frame_components(pixels[index], &red, &green, &blue);
-            const int slack = depth == 16 ? 8 : 1;
-            EXPECT_LE(std::abs(shown[index].red - red), slack) << std::hex << pixels[index];
-            EXPECT_LE(std::abs(shown[index].green - green), slack) << std::hex << pixels[index];
-            EXPECT_LE(std::abs(shown[index].blue - blue), slack) << std::hex << pixels[index];
-        }
-        XCloseDisplay(display);
-        display = nullptr;
-        stop_xvfb(&server);
+TEST_P(DirectColorOnXvfb, ShowsTheFramesOwnColours)
+{
+    const char *geometry = GetParam();
+    start_on_process_connection(geometry, {"-cc", "5"});
+    const int depth = std::atoi(std::strrchr(geometry, 'x') + 1);
+    XVisualInfo wanted{};
+    wanted.c_class = DirectColor;
+    wanted.depth = depth;
+    int found = 0;
+    XVisualInfo *info = XGetVisualInfo(display, VisualClassMask | VisualDepthMask, &wanted, &found);
+    ASSERT_GT(found, 0);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), info->visual, AllocNone);
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, depth, InputOutput,
+                                        info->visual, CWColormap | CWBorderPixel, &attributes);
+    XFree(info);
+    XWindowAttributes window_info = window_attributes(window);
+    std::vector<std::uint32_t> table(FRAME_COLOUR_COUNT);
+    fill_window_colours(display, window_info, table.data());
+
+    const std::vector<std::uint16_t> pixels = {0x0000, 0xFFFF, 0x07E0, 0x8410, 0x1A45, 0xF800, 0x001F};
+    const std::vector<XColor> shown = colours_of(window_info.colormap, table, pixels);
+    for (std::size_t index = 0; index < pixels.size(); index++) {
+        int red, green, blue;
+        frame_components(pixels[index], &red, &green, &blue);
+        const int slack = depth == 16 ? 8 : 1;
+        EXPECT_LE(std::abs(shown[index].red - red), slack) << std::hex << pixels[index];
+        EXPECT_LE(std::abs(shown[index].green - green), slack) << std::hex << pixels[index];
+        EXPECT_LE(std::abs(shown[index].blue - blue), slack) << std::hex << pixels[index];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, DirectColorOnXvfb, ::testing::Values("320x240x24", "320x240x16"));
 
 // With MIT-SHM the next frame is written into the memory the server reads
 // the last one from: each put must have been read before present_frame
