@@ -28,6 +28,11 @@ picture_place fit_picture(int window_width, int window_height)
     return place;
 }
 
+bool same_area(const picture_place &one, const picture_place &other)
+{
+    return one.left == other.left && one.top == other.top && one.width == other.width && one.height == other.height;
+}
+
 picture_place common_area(const picture_place &one, const picture_place &other)
 {
     const int left = std::max(one.left, other.left);

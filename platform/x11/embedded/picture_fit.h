@@ -30,6 +30,8 @@ picture_place fit_picture(int window_width, int window_height);
 // The area that two areas have in common; 0 by 0 when none.
 picture_place common_area(const picture_place &one, const picture_place &other);
 
+bool same_area(const picture_place &one, const picture_place &other);
+
 // The picture's pixel shown at `place_pixel` of `place_size` pixels along an
 // axis where the picture has `picture_size`: the one under that pixel's
 // centre (nearest neighbour).

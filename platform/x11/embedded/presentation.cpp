@@ -139,11 +139,6 @@ static XImage *plain_image(x_presentation *presentation, int width, int height)
     return image;
 }
 
-static bool same_area(const picture_place &one, const picture_place &other)
-{
-    return one.left == other.left && one.top == other.top && one.width == other.width && one.height == other.height;
-}
-
 bool size_presentation(x_presentation *presentation, int window_width, int window_height,
                        const picture_place &visible)
 {

@@ -1,27 +1,16 @@
 #include "monitor_areas.h"
 
-#include <algorithm>
-
 #include <X11/extensions/Xrandr.h>
-
-bool same_area(const monitor_area &first, const monitor_area &second)
-{
-    return first.left == second.left && first.top == second.top && first.width == second.width &&
-           first.height == second.height;
-}
 
 void settle_monitors(const monitor_area *found, int found_count, int screen_width, int screen_height,
                      monitor_list *monitors)
 {
+    const monitor_area screen{0, 0, screen_width, screen_height};
     monitors->count = 0;
     for (int index = 0; index < found_count && monitors->count < MAX_MONITORS; index++) {
-        const int left = std::max(found[index].left, 0);
-        const int top = std::max(found[index].top, 0);
-        const int right = std::min(found[index].left + found[index].width, screen_width);
-        const int bottom = std::min(found[index].top + found[index].height, screen_height);
-        if (right <= left || bottom <= top)
+        const monitor_area area = common_area(found[index], screen);
+        if (area.width <= 0 || area.height <= 0)
             continue;
-        const monitor_area area{left, top, right - left, bottom - top};
         bool repeated = false;
         for (int earlier = 0; earlier < monitors->count; earlier++)
             repeated = repeated || same_area(monitors->areas[earlier], area);
@@ -29,7 +18,7 @@ void settle_monitors(const monitor_area *found, int found_count, int screen_widt
             monitors->areas[monitors->count++] = area;
     }
     if (monitors->count == 0 && screen_width > 0 && screen_height > 0) {
-        monitors->areas[0] = monitor_area{0, 0, screen_width, screen_height};
+        monitors->areas[0] = screen;
         monitors->count = 1;
     }
 }

@@ -6,15 +6,13 @@
 
 #include <X11/Xlib.h>
 
+#include "picture_fit.h"
+
 // More monitors than this are left black.
 #define MAX_MONITORS 16
 
-struct monitor_area {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
+// A monitor's area, in the screen's pixels.
+using monitor_area = picture_place;
 
 struct monitor_list {
     int count = 0;
@@ -27,7 +25,6 @@ struct monitor_list {
 void settle_monitors(const monitor_area *found, int found_count, int screen_width, int screen_height,
                      monitor_list *monitors);
 
-bool same_area(const monitor_area &first, const monitor_area &second);
 bool same_monitors(const monitor_list &first, const monitor_list &second);
 
 // The screen's size and its monitors, from the server (a round trip or two).
