@@ -10,7 +10,7 @@
 #include "embedded_arguments.h"
 #include "frame_scaler.h"
 #include "picture_fit.h"
-#include "pixel_colours.h"
+#include "pixel_formats.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-// The embedded run's pace: FRAME_RATE frames a second, as the full-screen
-// run. Allegro's timer needs the threads of a system driver, and this run
-// starts none, so the wait is a poll on the X connection and on a pipe that
-// the stop signals write to: a window event or a signal ends it at once.
+// The pace of a run that draws without Allegro's system driver (the display
+// hack): FRAME_RATE frames a second, as the full-screen run. Allegro's timer
+// needs the threads of a system driver, so the wait is a poll on the display
+// connection and on a pipe that the stop signals write to: an event or a
+// signal ends it at once.
 #ifndef SORVANE_FRAME_CLOCK_H
 #define SORVANE_FRAME_CLOCK_H
 
@@ -9,7 +10,7 @@
 
 struct frame_clock {
     struct timespec next_frame {};
-    int x_connection = -1;
+    int connection = -1;
 };
 
 // Catches SIGTERM, SIGINT and SIGHUP from now on, and counts one that came
@@ -18,9 +19,9 @@ bool catch_embedded_stop_signals(void);
 // The first stop signal that has come, or 0.
 int stop_signal_came(void);
 
-void start_frame_clock(frame_clock *clock, int x_connection);
+void start_frame_clock(frame_clock *clock, int connection);
 // Waits until the next frame is due (true), or until an event arrives on
-// the X connection or a stop signal comes (false). Frames missed while the
+// the display connection or a stop signal comes (false). Frames missed while the
 // process could not run are dropped, not caught up.
 bool wait_for_frame(frame_clock *clock);
 

@@ -20,9 +20,9 @@
 
 #include <unistd.h>
 
-#include "../embedded/embedded_run.h"
-#include "../full_screen/full_screen_monitors.h"
-#include "../resources/allegro_icon.h"
+#include "allegro_icon.h"
+#include "embedded_run.h"
+#include "full_screen_monitors.h"
 #include "help_and_version.h"
 #include "process_stop_signals.h"
 #include "window_id_argument.h"

@@ -8,8 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "../../../shell/frame_pacing.h"
-#include "../../../shell/stop_signals.h"
+#include "../../shell/frame_pacing.h"
+#include "../../shell/stop_signals.h"
 
 #define NANOSECONDS 1000000000L
 #define FRAME_NANOSECONDS (NANOSECONDS / FRAME_RATE)
@@ -68,9 +68,9 @@ static void advance(struct timespec *when, long nanoseconds)
     }
 }
 
-void start_frame_clock(frame_clock *clock, int x_connection)
+void start_frame_clock(frame_clock *clock, int connection)
 {
-    clock->x_connection = x_connection;
+    clock->connection = connection;
     clock_gettime(CLOCK_MONOTONIC, &clock->next_frame);
     advance(&clock->next_frame, FRAME_NANOSECONDS);
 }
@@ -83,7 +83,7 @@ bool wait_for_frame(frame_clock *clock)
         const long left = nanoseconds_until(clock->next_frame);
         if (left <= 0)
             break;
-        struct pollfd watched[2] = {{signal_pipe[0], POLLIN, 0}, {clock->x_connection, POLLIN, 0}};
+        struct pollfd watched[2] = {{signal_pipe[0], POLLIN, 0}, {clock->connection, POLLIN, 0}};
         const struct timespec timeout = {left / NANOSECONDS, left % NANOSECONDS};
         if (ppoll(watched, 2, &timeout, nullptr) > 0)
             return false;
