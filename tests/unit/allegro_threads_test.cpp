@@ -1,16 +1,20 @@
 // Allegro's own threads as our patches make them sleep: the background thread
-// that polls input, and the timer thread. Each sleeps on a condition with a
-// deadline; stopping the thread must cut that sleep short, and the background
-// thread must sleep until its callbacks are due rather than wake far more
-// often than they are.
+// that reads the X input, and the timer thread. The timer thread sleeps on a
+// condition with a deadline, the background thread in poll() on the X
+// connection and a wake-up pipe. Stopping either must cut its sleep short;
+// the background thread must sleep while the server sends nothing, yet take
+// in what it sends at once, and tick while the mouse's warped mode counts
+// down.
 //
-// The static Allegro is linked with its timed waits wrapped
-// (-Wl,--wrap=pthread_cond_timedwait), so that a test can stretch one
-// thread's sleep far beyond anything a stop takes: a stop that does not wake
-// the sleeper then shows as a wait of the whole stretch, on any machine.
+// The static Allegro is linked with its timed waits and its polls wrapped
+// (-Wl,--wrap=pthread_cond_timedwait,--wrap=poll), so that a test can
+// stretch one thread's sleep far beyond anything a stop or an event takes:
+// one that does not wake the sleeper then shows as a wait of the whole
+// stretch, on any machine.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <xalleg.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +26,7 @@
 #include <utility>
 
 #include <dirent.h>
+#include <poll.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,12 +37,13 @@
 
 extern "C" int __real_pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex,
                                              const struct timespec *deadline);
+extern "C" int __real_poll(struct pollfd *files, nfds_t count, int timeout_ms);
 
 namespace {
 
 const int STRETCH_S = 20;
-// A stop that wakes the sleeper takes microseconds; one that waits out the
-// stretched sleep takes all of it.
+// A stop or an event that wakes the sleeper takes microseconds; one that
+// waits out the stretched sleep takes all of it.
 const long STOP_BOUND_MS = STRETCH_S * 1000 / 10;
 
 std::atomic<pid_t> stretched_thread{0};
@@ -49,9 +55,9 @@ const long HOLD_STEP_NS = 10000000;
 
 }  // namespace
 
-// Every timed wait of Allegro's comes here. The stretched thread's deadline
-// moves STRETCH_S seconds later; the held thread does not come back while it
-// is held.
+// Every timed wait of Allegro's comes here (the timer thread's sleep). The
+// stretched thread's deadline moves STRETCH_S seconds later; the held thread
+// does not come back while it is held.
 extern "C" int __wrap_pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex,
                                              const struct timespec *deadline)
 {
@@ -77,6 +83,26 @@ extern "C" int __wrap_pthread_cond_timedwait(pthread_cond_t *condition, pthread_
     later.tv_sec += STRETCH_S;
     stretched_sleep_begun = true;
     return __real_pthread_cond_timedwait(condition, mutex, &later);
+}
+
+// Every poll of Allegro's comes here (the background thread's sleep, on its
+// wake-up pipe alone while it ticks, on the X connection too while it waits
+// for input). The stretched thread's sleeps on the X connection last
+// STRETCH_S seconds longer, its ticks are left alone; the held thread does
+// not even start its sleep while it is held.
+extern "C" int __wrap_poll(struct pollfd *files, nfds_t count, int timeout_ms)
+{
+    if (gettid() == held_thread.load()) {
+        const struct timespec step = {0, HOLD_STEP_NS};
+        held = true;
+        while (gettid() == held_thread.load())
+            nanosleep(&step, nullptr);
+        held = false;
+    }
+    if (gettid() != stretched_thread.load() || count < 2)
+        return __real_poll(files, count, timeout_ms);
+    stretched_sleep_begun = true;
+    return __real_poll(files, count, timeout_ms + STRETCH_S * 1000);
 }
 
 namespace {
@@ -188,9 +214,10 @@ TEST_F(AllegroThreads, EndingAllegroWakesTheBackgroundThreadFromItsSleep)
     EXPECT_LT(milliseconds_taken(allegro_exit), STOP_BOUND_MS);
 }
 
-// The background thread runs its callbacks every 10 ms: about 100 wakes a
-// second. Polling every millisecond, as it once did, is about 1,000.
-TEST_F(AllegroThreads, BackgroundThreadWakesOnlyWhenItsCallbacksAreDue)
+// With nothing from the server, the background thread wakes only at its
+// backstop (4 times a second). Running its input callback every 10 ms, as
+// it once did, is about 100; polling every millisecond about 1,000.
+TEST_F(AllegroThreads, BackgroundThreadSleepsWhileTheServerSendsNothing)
 {
     const int seconds = 3;
     const long switches_before = voluntary_switches(background_thread);
@@ -198,8 +225,7 @@ TEST_F(AllegroThreads, BackgroundThreadWakesOnlyWhenItsCallbacksAreDue)
     const long wakes_per_second = (voluntary_switches(background_thread) - switches_before) / seconds;
     std::printf("background thread: %ld wakes a second\n", wakes_per_second);
 
-    EXPECT_LT(wakes_per_second, 300);
-    EXPECT_GT(wakes_per_second, 30);
+    EXPECT_LT(wakes_per_second, 30);
 }
 
 // Setting a graphics mode warps the pointer to the picture's centre and then
@@ -247,12 +273,28 @@ protected:
 
     bool mouse_reaches(int x, int y)
     {
-        for (int waited_ms = 0; waited_ms < 3000; waited_ms += 10) {
+        for (int waited_ms = 0; waited_ms < STOP_BOUND_MS; waited_ms += 10) {
             if (mouse_at(x, y))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return mouse_at(x, y);
+    }
+
+    // Nonzero while the mouse's warped mode counts down (read as the
+    // background thread writes it, one int at a time).
+    int warped_mode(void) { return *static_cast<volatile int *>(&_xwin.mouse_warped); }
+
+    // Whether the mouse's warped mode runs out (a quarter of a second after
+    // the mouse is placed).
+    bool warped_mode_ends(void)
+    {
+        for (int waited_ms = 0; waited_ms < STOP_BOUND_MS; waited_ms += 10) {
+            if (warped_mode() == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return warped_mode() == 0;
     }
 
     // The pointer where the server has it.
@@ -266,6 +308,31 @@ protected:
         return {x, y};
     }
 };
+
+// Once the warped mode of the mode's own positioning has run out, the
+// background thread sleeps on the X connection: a motion must wake it, long
+// before its (stretched) backstop.
+TEST_F(AllegroMouse, AMotionWakesTheSleepingThreadAtOnce)
+{
+    ASSERT_TRUE(warped_mode_ends());
+    ASSERT_TRUE(stretch_sleep_of(background_thread));
+
+    move_pointer(100, 100);
+    EXPECT_TRUE(mouse_reaches(100, 100)) << mouse_x << "," << mouse_y;
+}
+
+// The warped mode ends after so many runs of the input handler, which the
+// thread asleep on the X connection would not make: placing the mouse wakes
+// it to tick until the mode has run out, though the server sends nothing.
+TEST_F(AllegroMouse, TheWarpedModeRunsOutWhileTheServerSendsNothing)
+{
+    ASSERT_TRUE(warped_mode_ends());
+    ASSERT_TRUE(stretch_sleep_of(background_thread));
+
+    position_mouse(200, 200);
+    ASSERT_NE(warped_mode(), 0);
+    EXPECT_TRUE(warped_mode_ends());
+}
 
 TEST_F(AllegroMouse, PositionWithTheWarpsMotionUnreadKeepsThePointersRealPlace)
 {
