@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The whole full-screen run's cost and its ends, each program on a private
-# Xvfb of 640x480x16:
+# The whole run's cost beside xmatrix's on the same screen, and the full-screen
+# run's ends, each program on a private Xvfb:
 #   bench/whole_run.sh [saver executable ...]     (default: build/sorvane)
 # CPU: the CPU time of every thread of the program plus the X server's, over
 # a window of WINDOW seconds after WARMUP seconds, in ms per second of wall
-# time; ROUNDS rounds, each running every saver given and then xmatrix (the
-# matrix of xscreensaver's "xmatrix -mode matrix", drawing on the root window)
-# one after the other, so that a change in the machine's load falls on all of
-# them alike (XMATRIX_ARGS changes how xmatrix runs). Prints the medians,
-# each saver's ratio to xmatrix and per-thread medians. Then the time from a typed key, a mouse move (both through XTest)
-# and SIGTERM to each saver's exit, EXIT_RUNS times each, and the median.
-# Then the embedded run (`saver -root`, the rain scaled into the root window
-# as a screen-saver host has it drawn) beside `xmatrix -root` on screens of
-# each size in EMBEDDED_SIZES, ROUNDS interleaved rounds again. FULL_SCREEN=0
-# or EMBEDDED_SIZES= leaves out one part.
+# time, with each thread's wake-ups a second (its context switches). Measured:
+# the full-screen run (`saver /s`) on screens of each size in
+# FULL_SCREEN_SIZES (bigger than 640x480, the picture fills the screen,
+# scaled), the embedded run (`saver -root`, the rain scaled into the root
+# window as a screen-saver host has it drawn) on screens of each size in
+# EMBEDDED_SIZES, and on each of those screens xmatrix (the matrix of
+# xscreensaver's "xmatrix -mode matrix", drawing on the root window;
+# XMATRIX_ARGS changes how it runs). ROUNDS rounds, each running every saver
+# given and then xmatrix on one screen size after another, so that a change
+# in the machine's load falls on all of them alike. Prints the load average,
+# the medians, each saver's ratio to xmatrix on the same screen beside the
+# goal for it, and per-thread medians. Then the time from a typed key, a mouse
+# move (both through XTest) and SIGTERM to each full-screen saver's exit on a
+# 640x480x16 screen, EXIT_RUNS times each (0 leaves it out), and the median.
+# An empty FULL_SCREEN_SIZES or EMBEDDED_SIZES leaves out that part.
 # Needs a build (tools/setup.sh) and xscreensaver-data-extra, which it
-# installs when missing. Takes about (savers + 1) x ROUNDS x (WARMUP + WINDOW)
-# seconds plus a minute per saver for the exits.
+# installs when missing. Each run takes WARMUP + WINDOW seconds; a round
+# with the default sizes and one saver has 7 runs (about 15 minutes for the
+# 3 rounds), and the exits about a minute per saver. A quick look:
+# ROUNDS=1 WARMUP=5 WINDOW=10 EXIT_RUNS=3 (about 2 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,11 +32,15 @@ WINDOW=${WINDOW:-20}
 ROUNDS=${ROUNDS:-3}
 EXIT_RUNS=${EXIT_RUNS:-7}
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
-# On the root window its picture is the screen's 640x480, like the saver's;
-# in a window of its own it would draw 960x720, most of it off the screen.
+# On the root window its picture is the whole screen, as the saver's is; in
+# a window of its own it would draw 960x720, partly off a 640x480 screen.
 XMATRIX_ARGS=${XMATRIX_ARGS:--root -mode matrix}
-FULL_SCREEN=${FULL_SCREEN:-1}
+FULL_SCREEN_SIZES=${FULL_SCREEN_SIZES-640x480x16 1920x1080x24}
 EMBEDDED_SIZES=${EMBEDDED_SIZES-1920x1080x24 3840x2160x24}
+# The most of xmatrix's whole-run CPU each kind of run may cost on a screen
+# of each size; a size without a goal gets its ratio printed alone.
+GOALS="full-screen@640x480x16=0.12 full-screen@1920x1080x24=0.12
+embedded@1920x1080x24=0.1 embedded@3840x2160x24=0.2"
 EXIT_LATENCY=build/bench/exit_latency
 
 savers=("$@")
@@ -70,18 +81,23 @@ stop_xvfb() {
     xvfb_pid=""
 }
 
-# start_program <saver, "embedded:saver" or "xmatrix">: sets program_pid. A
-# saver gets its own lock place, so that a saver of the user's does not stop it.
+# start_program <kind> <program>, the kind full-screen, embedded or xmatrix:
+# sets program_pid. A full-screen saver gets its own lock place, so that a
+# saver of the user's does not stop it.
 start_program() {
-    if [ "${1#embedded:}" != "$1" ]; then
-        DISPLAY=$display WINDIR="$PWD/build/windir" "${1#embedded:}" -root >/dev/null 2>&1 &
-    elif [ "$1" = xmatrix ]; then
-        # shellcheck disable=SC2086 # the arguments are words on purpose
-        DISPLAY=$display "$XMATRIX" $XMATRIX_ARGS >/dev/null 2>&1 &
-    else
-        mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
-        DISPLAY=$display WINDIR="$PWD/build/windir" XDG_RUNTIME_DIR="$scratch/runtime" "$1" /s >/dev/null 2>&1 &
-    fi
+    case $1 in
+        embedded)
+            DISPLAY=$display WINDIR="$PWD/build/windir" "$2" -root >/dev/null 2>&1 &
+            ;;
+        xmatrix)
+            # shellcheck disable=SC2086 # the arguments are words on purpose
+            DISPLAY=$display "$XMATRIX" $XMATRIX_ARGS >/dev/null 2>&1 &
+            ;;
+        *)
+            mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
+            DISPLAY=$display WINDIR="$PWD/build/windir" XDG_RUNTIME_DIR="$scratch/runtime" "$2" /s >/dev/null 2>&1 &
+            ;;
+    esac
     program_pid=$!
 }
 
@@ -91,12 +107,14 @@ stop_program() {
     program_pid=""
 }
 
-# Nanoseconds each thread of a process has run, one "tid ns" line each, in
-# the order the threads were made.
+# Nanoseconds each thread of a process has run and the times it was switched
+# out (each a sleep or a preemption, so at least its wake-ups), one "tid ns
+# switches" line each, in the order the threads were made.
 thread_times() {
     local task
     for task in /proc/"$1"/task/*; do
-        echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)"
+        echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)" \
+            "$(awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }' "$task/status" 2>/dev/null)"
     done | sort -n
 }
 
@@ -105,18 +123,21 @@ machine_times() {
     awk '/^cpu / { busy = $2 + $3 + $4 + $7 + $8 + $9; print busy, busy + $5 + $6 }' /proc/stat
 }
 
-# measure <label> <program> [geometry]: one window; appends "label name
-# ms_per_s" lines for the program's threads, the X server and their total to
-# the results.
+# measure <kind> <program> <geometry>: one window; appends "label name
+# value" lines for the program's threads (CPU and wake-ups), the X server and
+# their total to the results, the label <kind>:<program>@<geometry> (xmatrix
+# just xmatrix@<geometry>).
 measure() {
-    local label=$1 before_program before_server before_machine threads
-    start_xvfb "${3:-}"
-    start_program "$2"
+    local kind=$1 label before_program before_server before_machine threads
+    label=$kind:$2@$3
+    [ "$kind" != xmatrix ] || label=xmatrix@$3
+    start_xvfb "$3"
+    start_program "$kind" "$2"
     # Allegro makes its background (input) thread in allegro_init, then its
     # timer thread in install_timer; xmatrix and the embedded run have one.
-    case $2 in
-        xmatrix | embedded:*) threads=main ;;
-        *) threads="main input timer" ;;
+    case $kind in
+        full-screen) threads="main input timer" ;;
+        *) threads=main ;;
     esac
     sleep "$WARMUP"
     before_program=$(thread_times "$program_pid")
@@ -131,10 +152,10 @@ measure() {
         echo "m0 $before_machine"
         echo "m1 $(machine_times)"
     } | awk -v label="$label" -v window="$WINDOW" -v threads="$threads" '
-        $1 == "p0" { p0[$2] = $3; order[++n] = $2 }
-        $1 == "p1" { p1[$2] = $3 }
-        $1 == "s0" { s0[$2] = $3 }
-        $1 == "s1" { server += ($2 in s0) ? $3 - s0[$2] : 0 }
+        $1 == "p0" { p0[$2] = $3; w0[$2] = $4; order[++n] = $2 }
+        $1 == "p1" { p1[$2] = $3; w1[$2] = $4 }
+        $1 == "s0" { s0[$2] = $3; sw0[$2] = $4 }
+        $1 == "s1" && ($2 in s0) { server += $3 - s0[$2]; server_wakeups += $4 - sw0[$2] }
         $1 == "m0" { busy0 = $2; all0 = $3 }
         $1 == "m1" { busy = $2 - busy0; all = $3 - all0 }
         END {
@@ -144,22 +165,27 @@ measure() {
                 if (!(tid in p1)) continue
                 ms = (p1[tid] - p0[tid]) / 1e6 / window
                 total += ms
-                printf "%s thread:%s %.2f\n", label, (i in names) ? names[i] : "thread" i, ms
+                name = (i in names) ? names[i] : "thread" i
+                printf "%s thread:%s %.2f\n", label, name, ms
+                printf "%s thread:%s-wakeups/s %.1f\n", label, name, (w1[tid] - w0[tid]) / window
             }
             server = server / 1e6 / window
-            printf "%s x-server %.2f\n%s total %.2f\n", label, server, label, total + server
+            printf "%s x-server %.2f\n", label, server
+            printf "%s x-server-wakeups/s %.1f\n", label, server_wakeups / window
+            printf "%s total %.2f\n", label, total + server
             printf "%s machine-busy-%% %.0f\n", label, (all > 0 ? 100 * busy / all : 0)
         }' >>"$scratch/results"
     stop_program
     stop_xvfb
 }
 
-# summarize <results file> <what>: the medians and each program's ratio to
-# xmatrix on the same screen (the size after the label's @).
+# summarize <results file>: the medians, and each run's ratio to xmatrix on
+# the same screen (the size after the label's @) beside its goal.
 summarize() {
     echo
-    echo "CPU in ms per second ($2 threads + X server), median of $ROUNDS rounds of ${WINDOW} s after ${WARMUP} s:"
-    awk '
+    echo "CPU in ms per second (the program's threads + the X server) and wake-ups a second,"
+    echo "median of $ROUNDS rounds of ${WINDOW} s after ${WARMUP} s:"
+    awk -v goal_list="$GOALS" '
     { key = $1 SUBSEP $2; values[key] = values[key] " " $3; if (!(key in seen)) { seen[key] = 1; keys[++n] = key } }
     function median(list,    v, count, i, j, t) {
         count = split(list, v, " ")
@@ -167,64 +193,67 @@ summarize() {
         return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
     }
     END {
+        split(goal_list, goal_words, /[ \n]+/)
+        for (i in goal_words) if (split(goal_words[i], pair, "=") == 2) goals[pair[1]] = pair[2]
         for (i = 1; i <= n; i++) {
             split(keys[i], part, SUBSEP)
             m = median(values[keys[i]])
-            if (part[2] == "total") totals[part[1]] = m
-            printf "  %-40s %-16s %7.2f   (rounds:%s)\n", part[1], part[2], m, values[keys[i]]
+            if (part[2] == "total") { totals[part[1]] = m; programs[++programs_count] = part[1] }
+            printf "  %-52s %-24s %8.2f   (rounds:%s)\n", part[1], part[2], m, values[keys[i]]
         }
-        for (program in totals)
-            if (program !~ /^xmatrix/) {
-                peer = program ~ /@/ ? "xmatrix@" substr(program, index(program, "@") + 1) : "xmatrix"
-                if (totals[peer] > 0)
-                    printf "Ratio %s / %s: %.2f\n", program, peer, totals[program] / totals[peer]
-            }
+        print ""
+        for (i = 1; i <= programs_count; i++) {
+            program = programs[i]
+            if (program ~ /^xmatrix@/) continue
+            size = substr(program, index(program, "@") + 1)
+            peer = "xmatrix@" size
+            if (!(totals[peer] > 0)) continue
+            ratio = totals[program] / totals[peer]
+            kind = substr(program, 1, index(program, ":") - 1) "@" size
+            verdict = ""
+            if (kind in goals)
+                verdict = sprintf("   goal <= %s: %s", goals[kind], ratio <= goals[kind] + 0 ? "met" : "MISSED")
+            printf "Ratio %s / %s: %.3f%s\n", program, peer, ratio, verdict
+        }
     }' "$1"
 }
 
-echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min; $(nproc) cores)"
-if [ "$FULL_SCREEN" != 0 ]; then
-    for round in $(seq 1 "$ROUNDS"); do
-        for saver in "${savers[@]}"; do
-            echo "Round $round: $saver" >&2
-            measure "$saver" "$saver"
-        done
-        echo "Round $round: xmatrix" >&2
-        measure xmatrix xmatrix
-    done
-fi
-if [ -n "$EMBEDDED_SIZES" ]; then
-    for round in $(seq 1 "$ROUNDS"); do
-        for size in $EMBEDDED_SIZES; do
-            for saver in "${savers[@]}"; do
-                echo "Round $round: $saver -root at $size" >&2
-                measure "$saver-root@$size" "embedded:$saver" "$size"
-            done
-            echo "Round $round: xmatrix at $size" >&2
-            measure "xmatrix@$size" xmatrix "$size"
-        done
-    done
-fi
-echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-if [ "$FULL_SCREEN" != 0 ]; then
-    grep -v '@' "$scratch/results" >"$scratch/full-screen" || true
-    summarize "$scratch/full-screen" "saver or xmatrix"
-fi
-if [ -n "$EMBEDDED_SIZES" ]; then
-    grep '@' "$scratch/results" >"$scratch/embedded" || true
-    summarize "$scratch/embedded" "embedded run or xmatrix, on screens of the size after @,"
-fi
+# Whether a word is in a list of words.
+listed() {
+    case " $2 " in *" $1 "*) return 0 ;; esac
+    return 1
+}
 
-[ "$FULL_SCREEN" != 0 ] || exit 0
+echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min; $(nproc) cores)"
+# shellcheck disable=SC2086 # the sizes are words on purpose
+sizes=$(printf '%s\n' $FULL_SCREEN_SIZES $EMBEDDED_SIZES | awk '!seen[$0]++')
+for round in $(seq 1 "$ROUNDS"); do
+    for size in $sizes; do
+        for saver in "${savers[@]}"; do
+            for kind in full-screen embedded; do
+                if [ $kind = full-screen ]; then list=$FULL_SCREEN_SIZES; else list=$EMBEDDED_SIZES; fi
+                listed "$size" "$list" || continue
+                echo "Round $round: $saver, $kind at $size (load $(cut -d' ' -f1 /proc/loadavg))" >&2
+                measure $kind "$saver" "$size"
+            done
+        done
+        echo "Round $round: xmatrix at $size" >&2
+        measure xmatrix xmatrix "$size"
+    done
+done
+echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "$sizes" ] || summarize "$scratch/results"
+
+[ -n "$FULL_SCREEN_SIZES" ] && [ "$EXIT_RUNS" -gt 0 ] || exit 0
 echo
-echo "Event to exit in ms, median of $EXIT_RUNS (each a fresh saver, the event 2 s after its start):"
+echo "Event to exit in ms, median of $EXIT_RUNS (each a fresh saver on 640x480x16, the event 2 s after its start):"
 for saver in "${savers[@]}"; do
-    start_xvfb
+    start_xvfb 640x480x16
     for kind in key mouse term; do
         times=()
         codes=""
         for _ in $(seq 1 "$EXIT_RUNS"); do
-            start_program "$saver"
+            start_program full-screen "$saver"
             sleep 2
             times+=("$(DISPLAY=$display "$EXIT_LATENCY" "$program_pid" "$kind" || echo failed)")
             [ "${times[-1]}" != failed ] || kill -KILL "$program_pid" 2>/dev/null || true
