@@ -23,7 +23,7 @@
 # installs when missing. Each run takes WARMUP + WINDOW seconds; a round
 # with the default sizes and one saver has 7 runs (about 15 minutes for the
 # 3 rounds), and the exits about a minute per saver. A quick look:
-# ROUNDS=1 WARMUP=5 WINDOW=10 EXIT_RUNS=3 (about 2 minutes).
+# ROUNDS=1 WARMUP=5 WINDOW=10 EXIT_RUNS=3 (about 3 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
