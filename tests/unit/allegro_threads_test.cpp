@@ -273,7 +273,7 @@ protected:
 
     bool mouse_reaches(int x, int y)
     {
-        for (int waited_ms = 0; waited_ms < STOP_BOUND_MS; waited_ms += 10) {
+        for (int waited_ms = 0; waited_ms < 3000; waited_ms += 10) {
             if (mouse_at(x, y))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
