@@ -32,7 +32,7 @@ static void on_global(void *data, wl_registry *registry, std::uint32_t name, con
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, LAYER_SHELL_VERSION)));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         add_output(session, name, version);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !session->background) {
         add_seat(session, name, version);
     }
 }

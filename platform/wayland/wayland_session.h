@@ -28,6 +28,7 @@ struct wayland_output {
     int mode_width = 0;
     int mode_height = 0;
     int transform = 0;
+    char output_name[64] = "";  // from version 4
 
     wl_surface *surface = nullptr;
     zwlr_layer_surface_v1 *layer = nullptr;
@@ -58,6 +59,12 @@ struct wayland_seat {
 };
 
 struct wayland_session {
+    // Set before it opens. The display hack: behind the desktop's windows
+    // (the background layer), without the keyboard or any input, on the
+    // output named `only_output` (every output when null).
+    bool background = false;
+    const char *only_output = nullptr;
+
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
     wl_compositor *compositor = nullptr;
