@@ -235,11 +235,11 @@ static void damage_area(wayland_session *session, wayland_output *record, const 
 // The frame into a free buffer, shown at the surface's next commit. Only
 // the picture changes from frame to frame: a buffer drawn before keeps its
 // black surround, and the compositor is told of the picture alone.
-static void draw_output(wayland_session *session, wayland_output *record)
+static bool draw_output(wayland_session *session, wayland_output *record)
 {
     const int slot = free_slot(record->buffers);
     if (slot < 0)
-        return;
+        return false;
     shm_buffers &buffers = record->buffers;
     const frame_scaler &scaler = record->scaler;
     unsigned char *pixels = slot_pixels(buffers, slot);
@@ -260,6 +260,7 @@ static void draw_output(wayland_session *session, wayland_output *record)
     record->frame_callback = wl_surface_frame(record->surface);
     wl_callback_add_listener(record->frame_callback, &frame_listener, record);
     wl_surface_commit(record->surface);
+    return true;
 }
 
 void draw_outputs(wayland_session *session, bool frame_due)
@@ -279,10 +280,9 @@ void draw_outputs(wayland_session *session, bool frame_due)
             continue;
         }
         // An output the compositor does not show keeps its last frame's
-        // callback: it gets no new frame until then.
-        if (record->draw_now || (frame_due && record->frame_callback == nullptr)) {
+        // callback: it gets no new frame until then. A configure is answered
+        // as soon as a buffer is free.
+        if ((record->draw_now || (frame_due && record->frame_callback == nullptr)) && draw_output(session, record))
             record->draw_now = false;
-            draw_output(session, record);
-        }
     }
 }
