@@ -160,12 +160,12 @@ static void on_touch_orientation(void *data, wl_touch *touch, std::int32_t id, w
 
 }  // extern "C"
 
-static const wl_keyboard_listener keyboard_listener = {on_keymap, on_keyboard_enter, on_keyboard_leave,
+const wl_keyboard_listener ending_keyboard_listener = {on_keymap, on_keyboard_enter, on_keyboard_leave,
                                                        on_key,    on_modifiers,      on_repeat_info};
-static const wl_pointer_listener pointer_listener = {
+const wl_pointer_listener ending_pointer_listener = {
     on_pointer_enter, on_pointer_leave, on_pointer_motion, on_button,       on_axis,
     on_pointer_frame, on_axis_source,   on_axis_stop,      on_axis_discrete, on_axis_value120};
-static const wl_touch_listener touch_listener = {on_touch_down,  on_touch_up,    on_touch_motion,
+const wl_touch_listener ending_touch_listener = {on_touch_down,  on_touch_up,    on_touch_motion,
                                                  on_touch_frame, on_touch_cancel, on_touch_shape,
                                                  on_touch_orientation};
 
@@ -193,15 +193,15 @@ static void on_capabilities(void *data, wl_seat *wayland, std::uint32_t capabili
     wayland_seat *seat = static_cast<wayland_seat *>(data);
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && seat->keyboard == nullptr) {
         seat->keyboard = wl_seat_get_keyboard(wayland);
-        wl_keyboard_add_listener(seat->keyboard, &keyboard_listener, seat);
+        wl_keyboard_add_listener(seat->keyboard, &ending_keyboard_listener, seat);
     }
     if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && seat->pointer == nullptr) {
         seat->pointer = wl_seat_get_pointer(wayland);
-        wl_pointer_add_listener(seat->pointer, &pointer_listener, seat);
+        wl_pointer_add_listener(seat->pointer, &ending_pointer_listener, seat);
     }
     if ((capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0 && seat->touch == nullptr) {
         seat->touch = wl_seat_get_touch(wayland);
-        wl_touch_add_listener(seat->touch, &touch_listener, seat);
+        wl_touch_add_listener(seat->touch, &ending_touch_listener, seat);
     }
     release_devices(seat, capabilities);
 }
