@@ -169,19 +169,21 @@ const wl_touch_listener ending_touch_listener = {on_touch_down,  on_touch_up,   
                                                  on_touch_frame, on_touch_cancel, on_touch_shape,
                                                  on_touch_orientation};
 
+// Devices of a seat before version 3 cannot be released, only forgotten.
 static void release_devices(wayland_seat *seat, std::uint32_t keep)
 {
+    const bool releasable = seat->version >= WL_KEYBOARD_RELEASE_SINCE_VERSION;
     if ((keep & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && seat->keyboard != nullptr) {
-        wl_keyboard_release(seat->keyboard);
+        releasable ? wl_keyboard_release(seat->keyboard) : wl_keyboard_destroy(seat->keyboard);
         seat->keyboard = nullptr;
     }
     if ((keep & WL_SEAT_CAPABILITY_POINTER) == 0 && seat->pointer != nullptr) {
-        wl_pointer_release(seat->pointer);
+        releasable ? wl_pointer_release(seat->pointer) : wl_pointer_destroy(seat->pointer);
         seat->pointer = nullptr;
         seat->pointer_entered = false;
     }
     if ((keep & WL_SEAT_CAPABILITY_TOUCH) == 0 && seat->touch != nullptr) {
-        wl_touch_release(seat->touch);
+        releasable ? wl_touch_release(seat->touch) : wl_touch_destroy(seat->touch);
         seat->touch = nullptr;
     }
 }
@@ -215,19 +217,16 @@ static void on_seat_name(void *data, wl_seat *wayland, const char *name)
 
 static const wl_seat_listener seat_listener = {on_capabilities, on_seat_name};
 
-// Version 5 has every event the run reads; release needs 3.
+// Version 5 has every event the run reads.
 #define SEAT_VERSION 5u
-#define SEAT_RELEASE_VERSION 3u
 
 void add_seat(wayland_session *session, std::uint32_t name, std::uint32_t version)
 {
-    if (version < SEAT_RELEASE_VERSION)
-        return;
     std::unique_ptr<wayland_seat> seat(new wayland_seat);
     seat->session = session;
     seat->name = name;
-    seat->seat = static_cast<wl_seat *>(
-        wl_registry_bind(session->registry, name, &wl_seat_interface, std::min(version, SEAT_VERSION)));
+    seat->version = std::min(version, SEAT_VERSION);
+    seat->seat = static_cast<wl_seat *>(wl_registry_bind(session->registry, name, &wl_seat_interface, seat->version));
     wl_seat_add_listener(seat->seat, &seat_listener, seat.get());
     session->seats.push_back(std::move(seat));
 }
@@ -235,7 +234,10 @@ void add_seat(wayland_session *session, std::uint32_t name, std::uint32_t versio
 static void destroy_seat(wayland_seat *seat)
 {
     release_devices(seat, 0);
-    wl_seat_release(seat->seat);
+    if (seat->version >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat->seat);
+    else
+        wl_seat_destroy(seat->seat);
 }
 
 bool remove_seat(wayland_session *session, std::uint32_t name)

@@ -49,6 +49,7 @@ struct wayland_seat {
     wayland_session *session = nullptr;
     std::uint32_t name = 0;
     wl_seat *seat = nullptr;
+    std::uint32_t version = 0;  // as bound
     wl_keyboard *keyboard = nullptr;
     wl_pointer *pointer = nullptr;
     wl_touch *touch = nullptr;
@@ -71,6 +72,7 @@ struct wayland_session {
     std::uint32_t compositor_version = 0;
     wl_shm *shm = nullptr;
     zwlr_layer_shell_v1 *layer_shell = nullptr;
+    std::uint32_t layer_shell_version = 0;
     std::vector<std::unique_ptr<wayland_output>> outputs;
     std::vector<std::unique_ptr<wayland_seat>> seats;
     bool showing = false;      // surfaces are made for outputs
