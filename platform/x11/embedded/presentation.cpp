@@ -10,6 +10,12 @@
 #include "pixel_colours.h"
 #include "x_display.h"
 
+// Sending only what changed costs the comparison and a request an area:
+// measured cheaper for the whole run (us and the X server) only where the
+// picture is big, and while the changes are a small part of it.
+#define CHANGES_FROM_PIXELS (2L * 1280 * 960)
+#define CHANGES_UP_TO_PERCENT 60
+
 static int native_byte_order(void)
 {
     const std::uint16_t probe = 1;
@@ -61,6 +67,7 @@ bool open_presentation(x_presentation *presentation, Display *display, Window wi
     values.foreground = presentation->colours[0];
     values.graphics_exposures = False;
     presentation->gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
+    prepare_frame_changes(&presentation->changes);
     return true;
 }
 
@@ -153,6 +160,8 @@ bool size_presentation(x_presentation *presentation, int window_width, int windo
     presentation->visible = visible;
     prepare_scaler(&presentation->scaler, window_width, window_height, visible);
     const picture_place &shown = presentation->scaler.shown;
+    forget_last_frame(&presentation->changes);
+    presentation->send_changes = static_cast<long>(shown.width) * shown.height >= CHANGES_FROM_PIXELS;
     if (shown.width == 0 || shown.height == 0)
         return true;
     if (presentation->shared_memory)
@@ -180,23 +189,60 @@ void paint_surround(const x_presentation *presentation)
     XFlush(presentation->display);
 }
 
+void show_whole_picture_next(x_presentation *presentation)
+{
+    forget_last_frame(&presentation->changes);
+}
+
+// Sends the area of the image (in its pixels) to its place in the window.
+static void put_area(x_presentation *presentation, const picture_place &area)
+{
+    const picture_place &shown = presentation->scaler.shown;
+    if (presentation->segment.shmaddr != nullptr)
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, presentation->image, area.left,
+                     area.top, shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                     static_cast<unsigned>(area.height), False);
+    else
+        XPutImage(presentation->display, presentation->window, presentation->gc, presentation->image, area.left,
+                  area.top, shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                  static_cast<unsigned>(area.height));
+}
+
 void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows)
 {
     XImage *image = presentation->image;
     if (image == nullptr)
         return;
-    const picture_place &shown = presentation->scaler.shown;
-    scale_frame(presentation->scaler, frame_rows, presentation->colours.data(),
-                reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line, image->bits_per_pixel / 8);
+    unsigned char *pixels = reinterpret_cast<unsigned char *>(image->data);
+    const int bytes_per_pixel = image->bits_per_pixel / 8;
+    const frame_changes &changes = presentation->changes;
+    bool whole = true;
+    if (presentation->send_changes) {
+        find_frame_changes(&presentation->changes, frame_rows);
+        if (changes.count == 0)
+            return;
+        whole = changes.changed_pixels * 100 > CHANGES_UP_TO_PERCENT * PICTURE_WIDTH * PICTURE_HEIGHT;
+    }
+    if (whole) {
+        scale_frame(presentation->scaler, frame_rows, presentation->colours.data(), pixels, image->bytes_per_line,
+                    bytes_per_pixel);
+        const picture_place &shown = presentation->scaler.shown;
+        put_area(presentation, picture_place{0, 0, shown.width, shown.height});
+    } else {
+        for (int index = 0; index < changes.count; index++) {
+            const picture_place &frame_area = changes.areas[index];
+            scale_frame_area(presentation->scaler, frame_rows, presentation->colours.data(), pixels,
+                             image->bytes_per_line, bytes_per_pixel, frame_area);
+            const picture_place area = scaled_area(presentation->scaler, frame_area);
+            if (area.width != 0)
+                put_area(presentation, area);
+        }
+    }
     if (presentation->segment.shmaddr != nullptr) {
-        XShmPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
-                     shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height), False);
         // The next frame is written into the same memory: the server must
         // have read this one first.
         XSync(presentation->display, False);
     } else {
-        XPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
-                  shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height));
         XFlush(presentation->display);
     }
 }
