@@ -1,8 +1,10 @@
 // Times the full-screen frame: rain_draw then rain_step, at 640 by 480 in
 // 16-bit colour with 71 columns and a real font, and counts the allocations
 // the frame loop makes. Then the scaler the Linux presenters put the frame
-// through, at 1x, 2x and 4x and 2, 3 and 4 bytes a pixel. Prints medians,
-// and ratios taken in the same run.
+// through, at 1x to 4x and 2, 3 and 4 bytes a pixel; and the frame with what
+// a presenter adds to it: at 1x the whole frame scaled, at 4x the changes
+// found and only they scaled (with how much of the frame changes). Prints
+// medians, and ratios taken in the same run.
 #include <allegro.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "frame_changes.h"
 #include "frame_scaler.h"
 #include "picture_fit.h"
 #include "pixel_formats.h"
@@ -106,6 +109,76 @@ void time_scaler(void)
     }
 }
 
+// A presenter's buffer for a window of that size, 4 bytes a pixel.
+struct presenter_buffer {
+    frame_scaler scaler;
+    int stride = 0;
+    std::vector<unsigned char> pixels;
+};
+
+void make_buffer(presenter_buffer *buffer, int window_width, int window_height)
+{
+    picture_place visible;
+    visible.width = window_width;
+    visible.height = window_height;
+    prepare_scaler(&buffer->scaler, window_width, window_height, visible);
+    buffer->stride = buffer->scaler.shown.width * 4;
+    buffer->pixels.assign(static_cast<std::size_t>(buffer->stride) * static_cast<std::size_t>(buffer->scaler.shown.height), 0);
+}
+
+// The frame with what a presenter adds, counting allocations again.
+void time_frames_with_presenter(void)
+{
+    const std::uint16_t *frame_rows[PICTURE_HEIGHT];
+    for (int row = 0; row < PICTURE_HEIGHT; row++)
+        frame_rows[row] = reinterpret_cast<const std::uint16_t *>(back_buffer->line[row]);
+    std::vector<std::uint32_t> colours(FRAME_COLOUR_COUNT);
+    fill_masked_colours(0xFF0000, 0xFF00, 0xFF, 24, colours.data());
+    presenter_buffer at_1x, at_4x;
+    make_buffer(&at_1x, 640, 480);
+    make_buffer(&at_4x, 3840, 2160);
+    frame_changes changes;
+    prepare_frame_changes(&changes);
+    rain_draw();
+    rain_step();
+    find_frame_changes(&changes, frame_rows);
+
+    std::vector<double> whole_1x, changed_4x, diffs, changed_share, area_counts;
+    whole_1x.reserve(FRAMES);
+    changed_4x.reserve(FRAMES);
+    diffs.reserve(FRAMES);
+    changed_share.reserve(FRAMES);
+    area_counts.reserve(FRAMES);
+    start_counting_allocations();
+    for (int frame = 0; frame < FRAMES; frame++) {
+        const clock_type::time_point start = clock_type::now();
+        rain_draw();
+        rain_step();
+        const double frame_ms = elapsed_ms(start);
+        clock_type::time_point presenter_start = clock_type::now();
+        scale_frame(at_1x.scaler, frame_rows, colours.data(), at_1x.pixels.data(), at_1x.stride, 4);
+        whole_1x.push_back(frame_ms + elapsed_ms(presenter_start));
+        presenter_start = clock_type::now();
+        find_frame_changes(&changes, frame_rows);
+        diffs.push_back(elapsed_ms(presenter_start));
+        for (int index = 0; index < changes.count; index++)
+            scale_frame_area(at_4x.scaler, frame_rows, colours.data(), at_4x.pixels.data(), at_4x.stride, 4,
+                             changes.areas[index]);
+        changed_4x.push_back(frame_ms + elapsed_ms(presenter_start));
+        changed_share.push_back(static_cast<double>(changes.changed_pixels) / (PICTURE_WIDTH * PICTURE_HEIGHT));
+        area_counts.push_back(changes.count);
+    }
+    const long allocations = stop_counting_allocations();
+    std::printf("frame + presenter, median of %d frames:\n", FRAMES);
+    std::printf("  draw + step + whole frame scaled at 1x:                 %.3f ms\n", median(whole_1x));
+    std::printf("  draw + step + changes found + scaled at 4x (3840x2160): %.3f ms\n", median(changed_4x));
+    std::printf("  finding the changes:                                    %.3f ms\n", median(diffs));
+    std::printf("  share of the frame in changed areas: median %.2f, p90 %.2f; areas: median %.0f, most %.0f\n",
+                median(changed_share), percentile(changed_share, 0.9), median(area_counts),
+                percentile(area_counts, 1.0));
+    std::printf("  allocations in %d frames: %ld\n", FRAMES, allocations);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -153,6 +226,7 @@ int main(int argc, char **argv)
     std::printf("allocations in %d frames:  %ld\n", FRAMES, allocations);
 
     time_scaler();
+    time_frames_with_presenter();
 
     rain_shutdown();
     destroy_bitmap(back_buffer);
