@@ -13,7 +13,9 @@
 
 #include "picture_fit.h"
 
-#define CHANGE_BAND_WIDTH 32
+// Bands a glyph column wide: the rain's columns are about 9 pixels apart, and
+// wider bands took in most of the frame each frame (8 pixels: 58% of it).
+#define CHANGE_BAND_WIDTH 8
 #define CHANGE_BANDS (PICTURE_WIDTH / CHANGE_BAND_WIDTH)
 #define CHANGE_RUNS_PER_BAND 4
 #define MAX_FRAME_CHANGES (CHANGE_BANDS * CHANGE_RUNS_PER_BAND)

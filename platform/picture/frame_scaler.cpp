@@ -170,24 +170,50 @@ static void scale_row(const frame_scaler &scaler, const std::uint16_t *source, i
     scale_row_runs<Bytes>(source, scaler.column_start, first_column, end_column, colours, row);
 }
 
+// Writes the frame's area `frame_area`, scaled to `area`, with the area's
+// top left pixel at `corner`.
 template <int Bytes>
 static void scale_rows(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
-                       const std::uint32_t *colours, unsigned char *pixels, int stride, const picture_place &frame_area,
+                       const std::uint32_t *colours, unsigned char *corner, int stride, const picture_place &frame_area,
                        const picture_place &area)
 {
     const std::size_t row_bytes = static_cast<std::size_t>(area.width) * Bytes;
     const int end_column = frame_area.left + frame_area.width;
-    unsigned char *const left = pixels + static_cast<std::ptrdiff_t>(area.left) * Bytes;
     for (int frame_row = frame_area.top; frame_row < frame_area.top + frame_area.height; frame_row++) {
-        const int first = scaler.row_start[frame_row];
-        const int end = scaler.row_start[frame_row + 1];
+        const int first = scaler.row_start[frame_row] - area.top;
+        const int end = scaler.row_start[frame_row + 1] - area.top;
         if (first == end)
             continue;
-        unsigned char *row = left + static_cast<std::ptrdiff_t>(first) * stride;
+        unsigned char *row = corner + static_cast<std::ptrdiff_t>(first) * stride;
         scale_row<Bytes>(scaler, frame_rows[frame_row], frame_area.left, end_column, colours, row);
         // The other rows under the same frame row are the same: copied.
         for (int y = first + 1; y < end; y++)
-            std::memcpy(left + static_cast<std::ptrdiff_t>(y) * stride, row, row_bytes);
+            std::memcpy(corner + static_cast<std::ptrdiff_t>(y) * stride, row, row_bytes);
+    }
+}
+
+void scale_area_alone(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                      const std::uint32_t *colours, unsigned char *corner, int stride, int bytes_per_pixel,
+                      const picture_place &frame_area)
+{
+    const picture_place area = scaled_area(scaler, frame_area);
+    if (area.width == 0)
+        return;
+    const picture_place frame{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
+    const picture_place inside = common_area(frame_area, frame);
+    switch (bytes_per_pixel) {
+    case 1:
+        scale_rows<1>(scaler, frame_rows, colours, corner, stride, inside, area);
+        break;
+    case 2:
+        scale_rows<2>(scaler, frame_rows, colours, corner, stride, inside, area);
+        break;
+    case 3:
+        scale_rows<3>(scaler, frame_rows, colours, corner, stride, inside, area);
+        break;
+    default:
+        scale_rows<4>(scaler, frame_rows, colours, corner, stride, inside, area);
+        break;
     }
 }
 
@@ -198,22 +224,9 @@ void scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *fr
     const picture_place area = scaled_area(scaler, frame_area);
     if (area.width == 0)
         return;
-    const picture_place frame{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
-    const picture_place inside = common_area(frame_area, frame);
-    switch (bytes_per_pixel) {
-    case 1:
-        scale_rows<1>(scaler, frame_rows, colours, pixels, stride, inside, area);
-        break;
-    case 2:
-        scale_rows<2>(scaler, frame_rows, colours, pixels, stride, inside, area);
-        break;
-    case 3:
-        scale_rows<3>(scaler, frame_rows, colours, pixels, stride, inside, area);
-        break;
-    default:
-        scale_rows<4>(scaler, frame_rows, colours, pixels, stride, inside, area);
-        break;
-    }
+    unsigned char *corner = pixels + static_cast<std::ptrdiff_t>(area.top) * stride +
+                            static_cast<std::ptrdiff_t>(area.left) * bytes_per_pixel;
+    scale_area_alone(scaler, frame_rows, colours, corner, stride, bytes_per_pixel, frame_area);
 }
 
 void scale_frame(const frame_scaler &scaler, const std::uint16_t *const *frame_rows, const std::uint32_t *colours,

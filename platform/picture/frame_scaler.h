@@ -45,6 +45,12 @@ void scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *fr
                       const std::uint32_t *colours, unsigned char *pixels, int stride, int bytes_per_pixel,
                       const picture_place &frame_area);
 
+// The same pixels into a buffer of the scaled area's own size, with the
+// area's top left pixel at `corner`.
+void scale_area_alone(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                      const std::uint32_t *colours, unsigned char *corner, int stride, int bytes_per_pixel,
+                      const picture_place &frame_area);
+
 // The same for the whole frame.
 void scale_frame(const frame_scaler &scaler, const std::uint16_t *const *frame_rows, const std::uint32_t *colours,
                  unsigned char *pixels, int stride, int bytes_per_pixel);

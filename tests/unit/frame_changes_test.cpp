@@ -109,23 +109,24 @@ TEST_P(FrameChanges, CoverEveryChangedPixelInFewSmallAreas)
     EXPECT_EQ(changes.changed_pixels, 0);
 }
 
-// A glyph cell is about 9 by 13 pixels; bands are 32 pixels wide.
+// A glyph cell is about 9 by 13 pixels: two bands at most.
+const int BAND = CHANGE_BAND_WIDTH;
 INSTANTIATE_TEST_SUITE_P(Table, FrameChanges, ::testing::Values(
     change_case{"nothing", {}, 0, 0},
-    change_case{"one glyph cell", {{100, 200, 9, 13}}, 1, 32 * 13},
-    change_case{"one glyph cell across two bands", {{60, 200, 9, 13}}, 1, 64 * 13},
+    change_case{"one glyph cell", {{100, 200, 9, 13}}, 1, 2 * BAND * 13},
+    change_case{"one glyph cell across a band's edge", {{2 * BAND - 4, 200, 9, 13}}, 1, 2 * BAND * 13},
     change_case{"one pixel in each corner",
-                {{0, 0, 1, 1}, {639, 0, 1, 1}, {0, 479, 1, 1}, {639, 479, 1, 1}}, 4, 4 * 32},
+                {{0, 0, 1, 1}, {639, 0, 1, 1}, {0, 479, 1, 1}, {639, 479, 1, 1}}, 4, 4 * BAND},
     change_case{"the last row and the last column",
-                {{0, 479, 640, 1}, {639, 0, 1, 480}}, MAX_FRAME_CHANGES, 640 + 32 * 480},
+                {{0, 479, 640, 1}, {639, 0, 1, 480}}, MAX_FRAME_CHANGES, 640 + BAND * 480},
     // Two cells close above each other: one area, the gap between them sent too.
-    change_case{"two cells a few rows apart", {{100, 200, 9, 13}, {100, 218, 9, 13}}, 1, 32 * 31},
-    change_case{"a column of rain, head to tail", {{300, 0, 9, 480}}, 1, 32 * 480},
+    change_case{"two cells a few rows apart", {{100, 200, 9, 13}, {100, 218, 9, 13}}, 1, 2 * BAND * 31},
+    change_case{"a column of rain, head to tail", {{300, 0, 9, 480}}, 1, 2 * BAND * 480},
     change_case{"a cell in every band on every other glyph row",
                 [] {
                     std::vector<picture_place> cells;
                     for (int y = 0; y + 13 <= PICTURE_HEIGHT; y += 40)
-                        for (int x = 5; x + 9 <= PICTURE_WIDTH; x += 32)
+                        for (int x = 5; x + 9 <= PICTURE_WIDTH; x += 12)
                             cells.push_back({x, y, 9, 13});
                     return cells;
                 }(),

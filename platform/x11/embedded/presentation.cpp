@@ -11,10 +11,12 @@
 #include "x_display.h"
 
 // Sending only what changed costs the comparison and a request an area:
-// measured cheaper for the whole run (us and the X server) only where the
-// picture is big, and while the changes are a small part of it.
+// measured on Xvfb (us and the X server, the whole run), it was cheaper by a
+// fifth at 4x (3840x2160) and dearer by a tenth at 2x (1920x1080); so it is
+// done for pictures above twice 2x's area, and only while the changed areas
+// are not most of the frame.
 #define CHANGES_FROM_PIXELS (2L * 1280 * 960)
-#define CHANGES_UP_TO_PERCENT 60
+#define CHANGES_UP_TO_PERCENT 80
 
 static int native_byte_order(void)
 {
@@ -208,6 +210,55 @@ static void put_area(x_presentation *presentation, const picture_place &area)
                   static_cast<unsigned>(area.height));
 }
 
+// The bytes of a row of that many pixels in an image like `image`.
+static int padded_row_bytes(const XImage *image, int width)
+{
+    return (width * image->bits_per_pixel + image->bitmap_pad - 1) / image->bitmap_pad * (image->bitmap_pad / 8);
+}
+
+// With shared memory, each changed area is scaled into the segment as an
+// image of its own, one after the other, and put whole: the server copies a
+// whole shared image straight to the window, but a part of one through a
+// detour that cost it twice as much a pixel. False when the areas would not
+// fit (rows padded), and nothing was put.
+static bool put_changes_packed(x_presentation *presentation, const std::uint16_t *const *frame_rows)
+{
+    if (presentation->segment.shmaddr == nullptr)
+        return false;
+    XImage *image = presentation->image;
+    const int bytes_per_pixel = image->bits_per_pixel / 8;
+    const frame_changes &changes = presentation->changes;
+    const std::size_t room = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
+    std::size_t needed = 0;
+    for (int index = 0; index < changes.count; index++) {
+        const picture_place area = scaled_area(presentation->scaler, changes.areas[index]);
+        needed += static_cast<std::size_t>(padded_row_bytes(image, area.width)) *
+                  static_cast<std::size_t>(area.height);
+    }
+    if (needed > room)
+        return false;
+    const picture_place &shown = presentation->scaler.shown;
+    char *next = image->data;
+    for (int index = 0; index < changes.count; index++) {
+        const picture_place area = scaled_area(presentation->scaler, changes.areas[index]);
+        if (area.width == 0)
+            continue;
+        XImage alone = *image;
+        alone.width = area.width;
+        alone.height = area.height;
+        alone.bytes_per_line = padded_row_bytes(image, area.width);
+        alone.data = next;
+        scale_area_alone(presentation->scaler, frame_rows, presentation->colours.data(),
+                         reinterpret_cast<unsigned char *>(next), alone.bytes_per_line, bytes_per_pixel,
+                         changes.areas[index]);
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, &alone, 0, 0,
+                     shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                     static_cast<unsigned>(area.height), False);
+        next += static_cast<std::size_t>(alone.bytes_per_line) * static_cast<std::size_t>(area.height);
+    }
+    return true;
+}
+
 void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows)
 {
     XImage *image = presentation->image;
@@ -228,7 +279,7 @@ void present_frame(x_presentation *presentation, const std::uint16_t *const *fra
                     bytes_per_pixel);
         const picture_place &shown = presentation->scaler.shown;
         put_area(presentation, picture_place{0, 0, shown.width, shown.height});
-    } else {
+    } else if (!put_changes_packed(presentation, frame_rows)) {
         for (int index = 0; index < changes.count; index++) {
             const picture_place &frame_area = changes.areas[index];
             scale_frame_area(presentation->scaler, frame_rows, presentation->colours.data(), pixels,
@@ -240,7 +291,9 @@ void present_frame(x_presentation *presentation, const std::uint16_t *const *fra
     }
     if (presentation->segment.shmaddr != nullptr) {
         // The next frame is written into the same memory: the server must
-        // have read this one first.
+        // have read this one first. (Waiting instead for the put's
+        // completion event only before the next frame's writing measured
+        // no cheaper for the whole run.)
         XSync(presentation->display, False);
     } else {
         XFlush(presentation->display);
