@@ -1,11 +1,14 @@
 #include "frame_changes.h"
 
 #include <cstring>
+#include <new>
 
-void prepare_frame_changes(frame_changes *changes)
+bool prepare_frame_changes(frame_changes *changes)
 {
-    changes->last.assign(static_cast<std::size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT, 0);
+    if (changes->last == nullptr)
+        changes->last.reset(new (std::nothrow) std::uint16_t[static_cast<std::size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT]);
     forget_last_frame(changes);
+    return changes->last != nullptr;
 }
 
 void forget_last_frame(frame_changes *changes)

@@ -9,7 +9,7 @@
 #define SORVANE_FRAME_CHANGES_H
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "picture_fit.h"
 
@@ -24,15 +24,16 @@
 #define CHANGE_ROW_GAP 8
 
 struct frame_changes {
-    std::vector<std::uint16_t> last;  // the frame last compared, row after row
+    std::unique_ptr<std::uint16_t[]> last;  // the frame last compared, row after row
     bool last_known = false;          // false: the next frame is wholly new
     int count = 0;
     picture_place areas[MAX_FRAME_CHANGES];
     long changed_pixels = 0;  // the areas' sizes added up
 };
 
-// Makes room for the last frame (allocates: once, before the frames).
-void prepare_frame_changes(frame_changes *changes);
+// Makes room for the last frame (allocates: once, before the frames); false
+// when there is no memory for it.
+bool prepare_frame_changes(frame_changes *changes);
 
 // The next frame counts as wholly changed (the first frame, and after
 // what was shown was lost: an expose, a new size).

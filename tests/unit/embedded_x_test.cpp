@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -270,11 +271,12 @@ struct changing_frames {
 struct shown_case {
     const char *screen;  // the Xvfb screen, which the window fills
     int scale;
+    bool shared_memory = true;  // false: the server offers no MIT-SHM, the pixels go in the requests
 };
 
 std::ostream &operator<<(std::ostream &out, const shown_case &c)
 {
-    return out << c.screen;
+    return out << c.screen << (c.shared_memory ? "" : " without MIT-SHM");
 }
 
 class PresentedFrames : public EmbeddedOnXvfb, public ::testing::WithParamInterface<shown_case> {
@@ -285,7 +287,9 @@ protected:
 
     void open_window()
     {
-        start_on_process_connection(GetParam().screen);
+        start_on_process_connection(GetParam().screen, GetParam().shared_memory
+                                                           ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"-extension", "MIT-SHM"});
         const XWindowAttributes root = window_attributes(DefaultRootWindow(display));
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(root.width),
                                      static_cast<unsigned>(root.height), 0, 0, 0);
@@ -299,6 +303,17 @@ protected:
         visible.height = root.height;
         ASSERT_TRUE(size_presentation(&presentation, root.width, root.height, visible));
         ASSERT_EQ(presentation.scaler.place.width, PICTURE_WIDTH * GetParam().scale);
+        ASSERT_EQ(presentation.segment.shmaddr != nullptr, GetParam().shared_memory);
+    }
+
+    // Sends only what changed, or whole pictures, whatever the run would
+    // choose at this size.
+    void send_changes(bool changes)
+    {
+        presentation.send_changes = changes;
+        if (changes) {
+            ASSERT_TRUE(prepare_frame_changes(&presentation.changes));
+        }
     }
 
     void TearDown() override
@@ -337,14 +352,14 @@ protected:
 TEST_P(PresentedFrames, ShowTheLastFrameExactlyAfterManyFrames)
 {
     open_window();
-    for (const bool send_changes : {true, false}) {
-        presentation.send_changes = send_changes;
+    for (const bool changes : {true, false}) {
+        send_changes(changes);
         show_whole_picture_next(&presentation);
         for (int frame = 0; frame < 30; frame++) {
             frames.next(frame);
             present_frame(&presentation, frames.rows.data());
         }
-        expect_window_shows_frame(send_changes ? "changed areas sent" : "whole frames sent");
+        expect_window_shows_frame(changes ? "changed areas sent" : "whole frames sent");
     }
 }
 
@@ -354,7 +369,7 @@ TEST_P(PresentedFrames, ShowTheLastFrameExactlyAfterManyFrames)
 TEST_P(PresentedFrames, AnUnchangedFrameSendsNothingAndAWholeOneComesBackWhenAsked)
 {
     open_window();
-    presentation.send_changes = true;
+    send_changes(true);
     for (int frame = 0; frame < 5; frame++) {
         frames.next(frame);
         present_frame(&presentation, frames.rows.data());
@@ -369,6 +384,7 @@ TEST_P(PresentedFrames, AnUnchangedFrameSendsNothingAndAWholeOneComesBackWhenAsk
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresentedFrames, ::testing::Values(
     shown_case{"640x480x16", 1}, shown_case{"640x480x24", 1}, shown_case{"1280x960x16", 2},
-    shown_case{"1920x1080x24", 2}, shown_case{"2560x1920x16", 4}, shown_case{"3840x2160x24", 4}));
+    shown_case{"1920x1080x24", 2}, shown_case{"2560x1920x16", 4}, shown_case{"3840x2160x24", 4},
+    shown_case{"2560x1920x24", 4, false}));
 
 }  // namespace

@@ -69,7 +69,6 @@ bool open_presentation(x_presentation *presentation, Display *display, Window wi
     values.foreground = presentation->colours[0];
     values.graphics_exposures = False;
     presentation->gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
-    prepare_frame_changes(&presentation->changes);
     return true;
 }
 
@@ -162,8 +161,9 @@ bool size_presentation(x_presentation *presentation, int window_width, int windo
     presentation->visible = visible;
     prepare_scaler(&presentation->scaler, window_width, window_height, visible);
     const picture_place &shown = presentation->scaler.shown;
-    forget_last_frame(&presentation->changes);
-    presentation->send_changes = static_cast<long>(shown.width) * shown.height >= CHANGES_FROM_PIXELS;
+    // Without memory for the last frame, whole pictures are sent.
+    presentation->send_changes = static_cast<long>(shown.width) * shown.height >= CHANGES_FROM_PIXELS &&
+                                 prepare_frame_changes(&presentation->changes);
     if (shown.width == 0 || shown.height == 0)
         return true;
     if (presentation->shared_memory)
