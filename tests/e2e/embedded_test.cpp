@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, EmbeddedSize, ::testing::Values(
     size_case{"1920x1080x16", 800, 600, {80, 60, 640, 480}, "edges"},
     size_case{"1920x1080x16", 320, 200, {27, 0, 266, 200}, "edges"},
     size_case{"1920x1080x16", 100, 80, {0, 2, 100, 75}, "screen"},
+    // At 4x only what changed is sent after the first frame.
+    size_case{"3840x2160x24", 3840, 2160, {640, 120, 2560, 1920}, "edges"},
+    size_case{"3840x2160x16", 3840, 2160, {640, 120, 2560, 1920}, "screen"},
     // Where the server cannot read our memory (no MIT-SHM, as on a remote
     // display): the same pictures in plain images.
     size_case{"1920x1080x24", 1920, 1080, {320, 60, 1280, 960}, "edges", {"-extension", "MIT-SHM"}},
@@ -571,22 +574,43 @@ TEST_F(Embedded, UsesSharedMemoryWhereTheServerOffersIt)
 }
 
 // A window put over the host's and taken away again leaves the host's
-// background (blue) where it was: the run paints its surround black again.
-TEST_F(Embedded, PaintsTheSurroundBlackAgainOnceUncovered)
+// background (blue) where it was: the run paints its surround black again,
+// and the picture, even where only what changes is sent (at 4x: the fixed
+// frame never changes).
+struct uncover_case {
+    std::string geometry;
+    int width;
+    int height;
+    screen_rect where;
+};
+
+std::ostream &operator<<(std::ostream &out, const uncover_case &c)
 {
-    start_server("1024x768x24");
-    ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
+    return out << c.width << "x" << c.height << " on " << c.geometry;
+}
+
+class EmbeddedUncovered : public Embedded, public ::testing::WithParamInterface<uncover_case> {};
+
+TEST_P(EmbeddedUncovered, PaintsTheSurroundAndThePictureAgain)
+{
+    const uncover_case c = GetParam();
+    start_server(c.geometry);
+    ASSERT_TRUE(open_host(server, c.width, c.height, &host, &host_id));
     start_saver({"-window-id", host_id});
-    ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+    ASSERT_TRUE(picture_shown(host_id, c.where));
 
     program_run cover;
     std::string cover_id;
-    ASSERT_TRUE(open_host(server, 1024, 768, &cover, &cover_id));
+    ASSERT_TRUE(open_host(server, c.width, c.height, &cover, &cover_id));
     sleep_ms(200);
     ASSERT_TRUE(destroy_window(server, cover_id));
     end_program(&cover);
-    EXPECT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
+    EXPECT_TRUE(picture_shown(host_id, c.where));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EmbeddedUncovered, ::testing::Values(
+    uncover_case{"1024x768x24", 800, 600, {80, 60, 640, 480}},
+    uncover_case{"3840x2160x24", 3840, 2160, {640, 120, 2560, 1920}}));
 
 // The real rain, not the fixed one: over a few seconds its columns light
 // every quarter of the picture, and the picture changes from one moment to

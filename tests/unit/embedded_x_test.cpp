@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -237,5 +239,152 @@ TEST_F(EmbeddedOnXvfb, EachSharedFrameIsReadByTheServerBeforePresentReturns)
     }
     close_presentation(&presentation);
 }
+
+// A run of frames in which glyph-sized cells change, some at the edges.
+struct changing_frames {
+    std::vector<std::uint16_t> pixels = std::vector<std::uint16_t>(PICTURE_WIDTH * PICTURE_HEIGHT, 0);
+    std::vector<const std::uint16_t *> rows;
+    std::mt19937 random{11};
+
+    changing_frames()
+    {
+        for (int y = 0; y < PICTURE_HEIGHT; y++)
+            rows.push_back(&pixels[static_cast<std::size_t>(y * PICTURE_WIDTH)]);
+    }
+    std::uint16_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)]; }
+    void fill(int left, int top, int width, int height, std::uint16_t value)
+    {
+        for (int y = top; y < top + height; y++)
+            for (int x = left; x < left + width; x++)
+                pixels[static_cast<std::size_t>(y * PICTURE_WIDTH + x)] = value;
+    }
+    void next(int frame)
+    {
+        for (int cell = 0; cell < 10; cell++)
+            fill(static_cast<int>(random() % 632), static_cast<int>(random() % 468), 9, 13,
+                 static_cast<std::uint16_t>(random()));
+        fill(631, 467, 9, 13, static_cast<std::uint16_t>(frame * 2477));
+        fill(0, 0, 9, 13, static_cast<std::uint16_t>(frame * 977));
+    }
+};
+
+struct shown_case {
+    const char *screen;  // the Xvfb screen, which the window fills
+    int scale;
+    bool shared_memory = true;  // false: the server offers no MIT-SHM, the pixels go in the requests
+};
+
+std::ostream &operator<<(std::ostream &out, const shown_case &c)
+{
+    return out << c.screen << (c.shared_memory ? "" : " without MIT-SHM");
+}
+
+class PresentedFrames : public EmbeddedOnXvfb, public ::testing::WithParamInterface<shown_case> {
+protected:
+    Window window = 0;
+    x_presentation presentation;
+    changing_frames frames;
+
+    void open_window()
+    {
+        start_on_process_connection(GetParam().screen, GetParam().shared_memory
+                                                           ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"-extension", "MIT-SHM"});
+        const XWindowAttributes root = window_attributes(DefaultRootWindow(display));
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(root.width),
+                                     static_cast<unsigned>(root.height), 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        char problem[120];
+        ASSERT_TRUE(open_presentation(&presentation, display, window, window_attributes(window), problem,
+                                      sizeof problem));
+        picture_place visible;
+        visible.width = root.width;
+        visible.height = root.height;
+        ASSERT_TRUE(size_presentation(&presentation, root.width, root.height, visible));
+        ASSERT_EQ(presentation.scaler.place.width, PICTURE_WIDTH * GetParam().scale);
+        ASSERT_EQ(presentation.segment.shmaddr != nullptr, GetParam().shared_memory);
+    }
+
+    // Sends only what changed, or whole pictures, whatever the run would
+    // choose at this size.
+    void send_changes(bool changes)
+    {
+        presentation.send_changes = changes;
+        if (changes) {
+            ASSERT_TRUE(prepare_frame_changes(&presentation.changes));
+        }
+    }
+
+    void TearDown() override
+    {
+        close_presentation(&presentation);
+        EmbeddedOnXvfb::TearDown();
+    }
+
+    // Every pixel of the picture in the window is the window's colour of
+    // the frame pixel under it (the scale's square); `black` when the
+    // picture should not be there at all.
+    void expect_window_shows_frame(const char *when, bool black = false)
+    {
+        const picture_place &place = presentation.scaler.place;
+        XImage *image = XGetImage(display, window, place.left, place.top, static_cast<unsigned>(place.width),
+                                  static_cast<unsigned>(place.height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        const int scale = GetParam().scale;
+        int wrong = 0;
+        for (int y = 0; y < place.height && wrong < 5; y++)
+            for (int x = 0; x < place.width && wrong < 5; x++) {
+                const unsigned long expected = black ? 0 : presentation.colours[frames.at(x / scale, y / scale)];
+                const unsigned long actual = XGetPixel(image, x, y);
+                if (actual != expected) {
+                    ADD_FAILURE() << when << ": at " << x << "," << y << " 0x" << std::hex << actual << ", not 0x"
+                                  << expected << std::dec;
+                    wrong++;
+                }
+            }
+        XDestroyImage(image);
+    }
+};
+
+// Over many frames, sending whole pictures or only the changed areas, the
+// window shows exactly the last frame, scaled.
+TEST_P(PresentedFrames, ShowTheLastFrameExactlyAfterManyFrames)
+{
+    open_window();
+    for (const bool changes : {true, false}) {
+        send_changes(changes);
+        show_whole_picture_next(&presentation);
+        for (int frame = 0; frame < 30; frame++) {
+            frames.next(frame);
+            present_frame(&presentation, frames.rows.data());
+        }
+        expect_window_shows_frame(changes ? "changed areas sent" : "whole frames sent");
+    }
+}
+
+// What was shown is lost (the window cleared, as when uncovered): an
+// unchanged frame sends nothing, and after show_whole_picture_next the
+// whole picture is back.
+TEST_P(PresentedFrames, AnUnchangedFrameSendsNothingAndAWholeOneComesBackWhenAsked)
+{
+    open_window();
+    send_changes(true);
+    for (int frame = 0; frame < 5; frame++) {
+        frames.next(frame);
+        present_frame(&presentation, frames.rows.data());
+    }
+    XClearWindow(display, window);
+    present_frame(&presentation, frames.rows.data());
+    expect_window_shows_frame("the same frame again", true);
+    show_whole_picture_next(&presentation);
+    present_frame(&presentation, frames.rows.data());
+    expect_window_shows_frame("the whole picture asked for");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PresentedFrames, ::testing::Values(
+    shown_case{"640x480x16", 1}, shown_case{"640x480x24", 1}, shown_case{"1280x960x16", 2},
+    shown_case{"1920x1080x24", 2}, shown_case{"2560x1920x16", 4}, shown_case{"3840x2160x24", 4},
+    shown_case{"2560x1920x24", 4, false}));
 
 }  // namespace

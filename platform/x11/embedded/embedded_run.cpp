@@ -56,6 +56,7 @@ static bool run_frames(window_watch *watch, x_presentation *presentation)
             paint_surround(presentation);
         } else if (watch->exposed) {
             paint_surround(presentation);
+            show_whole_picture_next(presentation);
         }
         watch->moved_or_resized = false;
         watch->exposed = false;

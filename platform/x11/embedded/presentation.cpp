@@ -10,6 +10,14 @@
 #include "pixel_colours.h"
 #include "x_display.h"
 
+// Sending only what changed costs the comparison and a request an area:
+// measured on Xvfb (us and the X server, the whole run), it was cheaper by a
+// fifth at 4x (3840x2160) and dearer by a tenth at 2x (1920x1080); so it is
+// done for pictures above twice 2x's area, and only while the changed areas
+// are not most of the frame.
+#define CHANGES_FROM_PIXELS (2L * 1280 * 960)
+#define CHANGES_UP_TO_PERCENT 80
+
 static int native_byte_order(void)
 {
     const std::uint16_t probe = 1;
@@ -153,6 +161,9 @@ bool size_presentation(x_presentation *presentation, int window_width, int windo
     presentation->visible = visible;
     prepare_scaler(&presentation->scaler, window_width, window_height, visible);
     const picture_place &shown = presentation->scaler.shown;
+    // Without memory for the last frame, whole pictures are sent.
+    presentation->send_changes = static_cast<long>(shown.width) * shown.height >= CHANGES_FROM_PIXELS &&
+                                 prepare_frame_changes(&presentation->changes);
     if (shown.width == 0 || shown.height == 0)
         return true;
     if (presentation->shared_memory)
@@ -180,23 +191,111 @@ void paint_surround(const x_presentation *presentation)
     XFlush(presentation->display);
 }
 
+void show_whole_picture_next(x_presentation *presentation)
+{
+    forget_last_frame(&presentation->changes);
+}
+
+// Sends the area of the image (in its pixels) to its place in the window.
+static void put_area(x_presentation *presentation, const picture_place &area)
+{
+    const picture_place &shown = presentation->scaler.shown;
+    if (presentation->segment.shmaddr != nullptr)
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, presentation->image, area.left,
+                     area.top, shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                     static_cast<unsigned>(area.height), False);
+    else
+        XPutImage(presentation->display, presentation->window, presentation->gc, presentation->image, area.left,
+                  area.top, shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                  static_cast<unsigned>(area.height));
+}
+
+// The bytes of a row of that many pixels in an image like `image`.
+static int padded_row_bytes(const XImage *image, int width)
+{
+    return (width * image->bits_per_pixel + image->bitmap_pad - 1) / image->bitmap_pad * (image->bitmap_pad / 8);
+}
+
+// With shared memory, each changed area is scaled into the segment as an
+// image of its own, one after the other, and put whole: the server copies a
+// whole shared image straight to the window, but a part of one through a
+// detour that cost it twice as much a pixel. False when the areas would not
+// fit (rows padded), and nothing was put.
+static bool put_changes_packed(x_presentation *presentation, const std::uint16_t *const *frame_rows)
+{
+    if (presentation->segment.shmaddr == nullptr)
+        return false;
+    XImage *image = presentation->image;
+    const int bytes_per_pixel = image->bits_per_pixel / 8;
+    const frame_changes &changes = presentation->changes;
+    const std::size_t room = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
+    std::size_t needed = 0;
+    for (int index = 0; index < changes.count; index++) {
+        const picture_place area = scaled_area(presentation->scaler, changes.areas[index]);
+        needed += static_cast<std::size_t>(padded_row_bytes(image, area.width)) *
+                  static_cast<std::size_t>(area.height);
+    }
+    if (needed > room)
+        return false;
+    const picture_place &shown = presentation->scaler.shown;
+    char *next = image->data;
+    for (int index = 0; index < changes.count; index++) {
+        const picture_place area = scaled_area(presentation->scaler, changes.areas[index]);
+        if (area.width == 0)
+            continue;
+        XImage alone = *image;
+        alone.width = area.width;
+        alone.height = area.height;
+        alone.bytes_per_line = padded_row_bytes(image, area.width);
+        alone.data = next;
+        scale_area_alone(presentation->scaler, frame_rows, presentation->colours.data(),
+                         reinterpret_cast<unsigned char *>(next), alone.bytes_per_line, bytes_per_pixel,
+                         changes.areas[index]);
+        XShmPutImage(presentation->display, presentation->window, presentation->gc, &alone, 0, 0,
+                     shown.left + area.left, shown.top + area.top, static_cast<unsigned>(area.width),
+                     static_cast<unsigned>(area.height), False);
+        next += static_cast<std::size_t>(alone.bytes_per_line) * static_cast<std::size_t>(area.height);
+    }
+    return true;
+}
+
 void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows)
 {
     XImage *image = presentation->image;
     if (image == nullptr)
         return;
-    const picture_place &shown = presentation->scaler.shown;
-    scale_frame(presentation->scaler, frame_rows, presentation->colours.data(),
-                reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line, image->bits_per_pixel / 8);
+    unsigned char *pixels = reinterpret_cast<unsigned char *>(image->data);
+    const int bytes_per_pixel = image->bits_per_pixel / 8;
+    const frame_changes &changes = presentation->changes;
+    bool whole = true;
+    if (presentation->send_changes) {
+        find_frame_changes(&presentation->changes, frame_rows);
+        if (changes.count == 0)
+            return;
+        whole = changes.changed_pixels * 100 > CHANGES_UP_TO_PERCENT * PICTURE_WIDTH * PICTURE_HEIGHT;
+    }
+    if (whole) {
+        scale_frame(presentation->scaler, frame_rows, presentation->colours.data(), pixels, image->bytes_per_line,
+                    bytes_per_pixel);
+        const picture_place &shown = presentation->scaler.shown;
+        put_area(presentation, picture_place{0, 0, shown.width, shown.height});
+    } else if (!put_changes_packed(presentation, frame_rows)) {
+        for (int index = 0; index < changes.count; index++) {
+            const picture_place &frame_area = changes.areas[index];
+            scale_frame_area(presentation->scaler, frame_rows, presentation->colours.data(), pixels,
+                             image->bytes_per_line, bytes_per_pixel, frame_area);
+            const picture_place area = scaled_area(presentation->scaler, frame_area);
+            if (area.width != 0)
+                put_area(presentation, area);
+        }
+    }
     if (presentation->segment.shmaddr != nullptr) {
-        XShmPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
-                     shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height), False);
         // The next frame is written into the same memory: the server must
-        // have read this one first.
+        // have read this one first. (Waiting instead for the put's
+        // completion event only before the next frame's writing measured
+        // no cheaper for the whole run.)
         XSync(presentation->display, False);
     } else {
-        XPutImage(presentation->display, presentation->window, presentation->gc, image, 0, 0, shown.left,
-                  shown.top, static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height));
         XFlush(presentation->display);
     }
 }

@@ -6,7 +6,10 @@
 // requests themselves (a remote display). The scaling is ours: letting the
 // server scale (RENDER, a transform with the nearest filter) was measured
 // beside it and cost more of the whole run (X server and us) at 1920x1080
-// and at 3840x2160.
+// and at 3840x2160. Where the picture is big, only the areas of the frame
+// that changed since the last frame are scaled and sent (see
+// frame_changes.h), unless most of it changed; the whole picture after
+// anything that may have lost what was shown.
 #ifndef SORVANE_PRESENTATION_H
 #define SORVANE_PRESENTATION_H
 
@@ -17,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include "frame_changes.h"
 #include "frame_scaler.h"
 
 struct x_presentation {
@@ -33,6 +37,8 @@ struct x_presentation {
     int window_width = 0;
     int window_height = 0;
     picture_place visible;  // the part of the window that can be seen
+    frame_changes changes;  // what changed since the last frame, where only that is sent
+    bool send_changes = false;  // whether only what changed is sent, at this size
 };
 
 // Sets up for the window whose attributes are given. False, with nothing
@@ -53,6 +59,10 @@ bool size_presentation(x_presentation *presentation, int window_width, int windo
 // a size change, or when the window was uncovered: where the window has no
 // background, what lay under it shows until then).
 void paint_surround(const x_presentation *presentation);
+
+// The next frame is shown whole (what was shown may be lost: the window was
+// uncovered).
+void show_whole_picture_next(x_presentation *presentation);
 
 // Shows the 640 by 480 frame given by its rows of 16-bit pixels.
 void present_frame(x_presentation *presentation, const std::uint16_t *const *frame_rows);

@@ -45,11 +45,12 @@ static bool open_picture(monitor_pictures *pictures, monitor_picture *picture, c
     Display *display = pictures->display;
     XSetWindowAttributes attributes;
     attributes.cursor = pictures->cursor;
+    attributes.event_mask = ExposureMask;
     begin_x_error_trap();
     picture->window = XCreateWindow(display, pictures->parent, area.left, area.top,
                                     static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), 0,
                                     CopyFromParent, InputOutput, CopyFromParent,
-                                    pictures->cursor != None ? CWCursor : 0, &attributes);
+                                    CWEventMask | (pictures->cursor != None ? CWCursor : 0), &attributes);
     XWindowAttributes window_attributes;
     const bool made = XGetWindowAttributes(display, picture->window, &window_attributes) != 0;
     if (end_x_error_trap() != 0 || !made) {
@@ -147,9 +148,15 @@ void follow_monitor_changes(monitor_pictures *pictures)
 
 void show_on_monitors(monitor_pictures *pictures, const std::uint16_t *const *frame_rows)
 {
-    for (int index = 0; index < pictures->monitors.count; index++)
-        if (pictures->pictures[index].shown)
-            present_frame(&pictures->pictures[index].presentation, frame_rows);
+    for (int index = 0; index < pictures->monitors.count; index++) {
+        monitor_picture *picture = &pictures->pictures[index];
+        // The server paints an uncovered window black: the picture is sent whole.
+        XEvent event;
+        while (XCheckTypedWindowEvent(pictures->display, picture->window, Expose, &event))
+            show_whole_picture_next(&picture->presentation);
+        if (picture->shown)
+            present_frame(&picture->presentation, frame_rows);
+    }
 }
 
 void close_monitor_pictures(monitor_pictures *pictures)
