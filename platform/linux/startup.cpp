@@ -1,8 +1,10 @@
 // The program's start-up: catches the stop signals before anything else
 // runs (process_stop_signals.h); answers --help and --version; stands in for
 // the system in naming the Windows directory; runs the rain in a screen-saver
-// host's window when started as a display hack (embedded_arguments.h), else
-// has the full-screen run's screen shown on every monitor
+// host's window when started as a display hack (embedded_arguments.h); runs
+// the full-screen mode on a Wayland compositor's outputs where one with a
+// layer shell is there (presenter_choice.h); else has the full-screen run's
+// screen shown on every monitor
 // (full_screen_monitors.h) and hands WinMain the arguments after the
 // program's name, joined by single blanks, as the Windows start-up code
 // would, with a hexadecimal window id put in decimal, and returns its result
@@ -24,9 +26,11 @@
 #include "embedded_run.h"
 #include "full_screen_monitors.h"
 #include "help_and_version.h"
+#include "presenter_choice.h"
 #include "process_stop_signals.h"
 #include "window_id_argument.h"
 #include "windows_directory.h"
+#include "wayland_run.h"
 #include "x_display.h"
 
 // The exit handlers (Allegro's shutdown among them) wait for Allegro's
@@ -67,14 +71,6 @@ extern "C" void catch_stop_signals_first(int argc, char **argv, char **environme
 __attribute__((section(".preinit_array"), used)) static void (*stop_signals_first)(int, char **, char **) =
     catch_stop_signals_first;
 
-// Whether WinMain will read the full-screen saver's letter, the one mode
-// that handles the stop signals itself.
-static bool full_screen_letter(const std::string &command_line)
-{
-    const std::size_t letter = !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
-    return letter < command_line.size() && (command_line[letter] == 's' || command_line[letter] == 'S');
-}
-
 int main(int argc, char **argv)
 {
     catch_lost_display();
@@ -94,8 +90,21 @@ int main(int argc, char **argv)
                 command_line += ' ';
             command_line += argv[index];
         }
-        if (!full_screen_letter(command_line))
+        if (!full_screen_letter(command_line)) {
             leave_stop_signals_to_the_system();
+        } else {
+            const display_choice display = choose_display(std::getenv("SORVANE_DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+            if (display == DISPLAY_CHOICE_UNKNOWN) {
+                std::fprintf(stderr, "sorvane: SORVANE_DISPLAY must be x11 or wayland, not \"%s\"\n",
+                             std::getenv("SORVANE_DISPLAY"));
+                return ending_with(1);
+            }
+            if (display != DISPLAY_X11) {
+                const int result = run_wayland_full_screen(display == DISPLAY_WAYLAND_ONLY);
+                if (result != WAYLAND_RUN_NOT_OFFERED)
+                    return ending_with(result);
+            }
+        }
         std::string typed_id;
         if (prepare_window_id(&command_line, &typed_id) == WINDOW_ID_OUT_OF_RANGE) {
             std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());

@@ -411,10 +411,12 @@ TEST_F(DebianPackage, ControlFieldsNameItsVersionArchitectureAndDependencies)
     EXPECT_NE(control_field("Description"), "");
 
     // The font's package, and what dpkg-shlibdeps found the program links:
-    // at least the C library, with a minimum version.
+    // at least the C library, with a minimum version, and the Wayland
+    // client library the Wayland run needs.
     const std::string depends = ", " + control_field("Depends") + ",";
     EXPECT_NE(depends.find(", fonts-dejavu-core,"), std::string::npos) << depends;
     EXPECT_NE(depends.find(", libc6 (>= "), std::string::npos) << depends;
+    EXPECT_NE(depends.find(", libwayland-client0 (>= "), std::string::npos) << depends;
 }
 
 TEST_F(DebianPackage, LintianFindsNoErrorsOrWarnings)

@@ -163,6 +163,7 @@ struct exit_claim {
     const char *phrase;  // what the page says under that code
     std::vector<std::string> args;
     bool on_display;     // run on a test server; else with DISPLAY unset
+    std::vector<std::string> environment = {};
 };
 
 void PrintTo(const exit_claim &claim, std::ostream *out)
@@ -182,6 +183,12 @@ protected:
     }
 };
 
+std::vector<std::string> environment_with_windir(std::vector<std::string> environment)
+{
+    environment.push_back("WINDIR=" + default_windir());
+    return environment;
+}
+
 TEST_P(ManualPageExitCode, IsWhatTheRunEndsWith)
 {
     const exit_claim &claim = GetParam();
@@ -194,7 +201,7 @@ TEST_P(ManualPageExitCode, IsWhatTheRunEndsWith)
         ASSERT_TRUE(start_x_server(&server, "640x480x16"));
     }
     ASSERT_TRUE(start_program(&run, claim.on_display ? &server : nullptr, sorvane_path(), claim.args,
-                              {"WINDIR=" + default_windir()}));
+                              environment_with_windir(claim.environment)));
     int code = -1000;
     ASSERT_TRUE(wait_for_exit(&run, 10000, &code)) << program_output(&run);
     EXPECT_EQ(code, claim.code) << program_output(&run);
@@ -215,7 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         exit_claim{"WindowIdOutOfRange", 255, "when a window id is out of range", {"/p", "99999999999"}, false},
         exit_claim{"HostsWindowWithoutDisplay", 1, "and for a run in a screen saver's window", {"-root"}, false},
         exit_claim{"HostsWindowThatIsNone", 255, "window cannot (there is no such window",
-                   {"-window-id", "536870911"}, true}),
+                   {"-window-id", "536870911"}, true},
+        exit_claim{"UnknownDisplaySystem", 1, "names neither x11 nor wayland", {"/s"}, true,
+                   {"SORVANE_DISPLAY=wayland11"}},
+        exit_claim{"WaylandForcedWithoutCompositor", 1, "SORVANE_DISPLAY=wayland and no Wayland compositor",
+                   {"/s"}, true, {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY=sorvane-test-no-compositor"}}),
     [](const ::testing::TestParamInfo<exit_claim> &claim) { return std::string(claim.param.name); });
 
 class ManualPageSaver : public ::testing::Test {

@@ -2,10 +2,8 @@
 
 #include <allegro.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "../../../rain/rain_columns.h"
 #include "../../../rain/rain_frame.h"
@@ -13,43 +11,10 @@
 #include "frame_clock.h"
 #include "picture_fit.h"
 #include "presentation.h"
+#include "rain_picture.h"
 #include "process_stop_signals.h"
 #include "window_watch.h"
 #include "x_display.h"
-
-// The frame is the full-screen run's: 16 bits, red in the top 5 of them.
-static bool make_frame(void)
-{
-    install_allegro(SYSTEM_NONE, &errno, std::atexit);
-    set_color_depth(16);
-    _rgb_r_shift_16 = 11;
-    _rgb_g_shift_16 = 5;
-    _rgb_b_shift_16 = 0;
-    back_buffer = create_bitmap(PICTURE_WIDTH, PICTURE_HEIGHT);
-    return back_buffer != nullptr;
-}
-
-// The rain lays its columns out across the screen's width, the full-screen
-// mode's 640 pixels; this run sets no mode, so the set-up is shown a screen
-// of the picture's size.
-static void set_up_rain(void)
-{
-    GFX_DRIVER picture_screen{};
-    picture_screen.w = PICTURE_WIDTH;
-    picture_screen.h = PICTURE_HEIGHT;
-    gfx_driver = &picture_screen;
-    rain_setup();
-    gfx_driver = nullptr;
-    if (text_state == TEXT_FONT_MISSING)
-        report_font_missing(font_file, NOTICE_FONT_MISSING);
-}
-
-static void end_frame(void)
-{
-    rain_shutdown();
-    destroy_bitmap(back_buffer);
-    back_buffer = nullptr;
-}
 
 static int fail(const char *message)
 {
@@ -70,8 +35,7 @@ static void describe_window(const embedded_request &request, Window window, char
 static bool run_frames(window_watch *watch, x_presentation *presentation)
 {
     const std::uint16_t *frame_rows[PICTURE_HEIGHT];
-    for (int row = 0; row < PICTURE_HEIGHT; row++)
-        frame_rows[row] = reinterpret_cast<const std::uint16_t *>(back_buffer->line[row]);
+    rain_picture_rows(frame_rows);
 
     frame_clock clock;
     start_frame_clock(&clock, ConnectionNumber(watch->display));
@@ -120,14 +84,14 @@ int run_embedded(const embedded_request &request)
         std::snprintf(message, sizeof message, "cannot start: %s does not exist", window_text);
         return fail(message);
     }
-    if (!make_frame())
+    if (!make_rain_picture())
         return fail("cannot start: not enough memory for the 640 by 480 frame");
-    set_up_rain();
+    set_up_rain_picture();
 
     x_presentation presentation;
     char problem[80];
     if (!open_presentation(&presentation, display, window, watch.attributes, problem, sizeof problem)) {
-        end_frame();
+        end_rain_picture();
         std::snprintf(message, sizeof message, "cannot start: %s %s", window_text, problem);
         return fail(message);
     }
@@ -138,7 +102,7 @@ int run_embedded(const embedded_request &request)
         shown = run_frames(&watch, &presentation);
     }
     close_presentation(&presentation);
-    end_frame();
+    end_rain_picture();
     if (!shown) {
         std::snprintf(message, sizeof message, "not enough memory to show the rain in %s at %d by %d", window_text,
                       watch.attributes.width, watch.attributes.height);

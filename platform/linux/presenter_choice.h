@@ -1,0 +1,24 @@
+// Which display system a full-screen run uses. The Wayland run is tried
+// where a Wayland session is named (WAYLAND_DISPLAY) and falls back to the X11
+// run (through XWayland) when the compositor offers no layer shell;
+// SORVANE_DISPLAY=x11 or =wayland forces one.
+#ifndef SORVANE_PRESENTER_CHOICE_H
+#define SORVANE_PRESENTER_CHOICE_H
+
+#include <string>
+
+enum display_choice {
+    DISPLAY_X11,
+    DISPLAY_WAYLAND_IF_OFFERED,  // else the X11 run
+    DISPLAY_WAYLAND_ONLY,        // forced: no X11 run when it cannot start
+    DISPLAY_CHOICE_UNKNOWN,      // SORVANE_DISPLAY names neither
+};
+
+// From SORVANE_DISPLAY and WAYLAND_DISPLAY (null when unset).
+display_choice choose_display(const char *sorvane_display, const char *wayland_display);
+
+// Whether WinMain will read the full-screen saver's letter from this command
+// line (/s, -s, s, /S ...).
+bool full_screen_letter(const std::string &command_line);
+
+#endif

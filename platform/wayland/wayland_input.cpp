@@ -1,0 +1,258 @@
+#include "wayland_input.h"
+
+#include <algorithm>
+
+#include <unistd.h>
+
+static void end_by_input(void *data)
+{
+    static_cast<wayland_seat *>(data)->session->input_ended = true;
+}
+
+extern "C" {
+
+// The keymap is not needed: any key ends the run.
+static void on_keymap(void *data, wl_keyboard *keyboard, std::uint32_t format, std::int32_t fd, std::uint32_t size)
+{
+    (void)data, (void)keyboard, (void)format, (void)size;
+    close(fd);
+}
+
+// The keys held as the keyboard comes to us were pressed before: not ours.
+static void on_keyboard_enter(void *data, wl_keyboard *keyboard, std::uint32_t serial, wl_surface *surface,
+                              wl_array *keys)
+{
+    (void)data, (void)keyboard, (void)serial, (void)surface, (void)keys;
+}
+
+static void on_keyboard_leave(void *data, wl_keyboard *keyboard, std::uint32_t serial, wl_surface *surface)
+{
+    (void)data, (void)keyboard, (void)serial, (void)surface;
+}
+
+static void on_key(void *data, wl_keyboard *keyboard, std::uint32_t serial, std::uint32_t time, std::uint32_t key,
+                   std::uint32_t state)
+{
+    (void)keyboard, (void)serial, (void)time, (void)key;
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+        end_by_input(data);
+}
+
+static void on_modifiers(void *data, wl_keyboard *keyboard, std::uint32_t serial, std::uint32_t depressed,
+                         std::uint32_t latched, std::uint32_t locked, std::uint32_t group)
+{
+    (void)data, (void)keyboard, (void)serial, (void)depressed, (void)latched, (void)locked, (void)group;
+}
+
+static void on_repeat_info(void *data, wl_keyboard *keyboard, std::int32_t rate, std::int32_t delay)
+{
+    (void)data, (void)keyboard, (void)rate, (void)delay;
+}
+
+// Where the pointer comes onto a surface is the start, not a move: a
+// pointer left anywhere when the run starts, or put back under a surface
+// made or resized meanwhile, does not end it.
+static void on_pointer_enter(void *data, wl_pointer *pointer, std::uint32_t serial, wl_surface *surface,
+                             wl_fixed_t x, wl_fixed_t y)
+{
+    (void)pointer, (void)serial, (void)surface;
+    wayland_seat *seat = static_cast<wayland_seat *>(data);
+    seat->pointer_entered = true;
+    seat->start_x = x;
+    seat->start_y = y;
+}
+
+static void on_pointer_leave(void *data, wl_pointer *pointer, std::uint32_t serial, wl_surface *surface)
+{
+    (void)pointer, (void)serial, (void)surface;
+    static_cast<wayland_seat *>(data)->pointer_entered = false;
+}
+
+static void on_pointer_motion(void *data, wl_pointer *pointer, std::uint32_t time, wl_fixed_t x, wl_fixed_t y)
+{
+    (void)pointer, (void)time;
+    const wayland_seat *seat = static_cast<wayland_seat *>(data);
+    if (seat->pointer_entered && (x != seat->start_x || y != seat->start_y))
+        end_by_input(data);
+}
+
+static void on_button(void *data, wl_pointer *pointer, std::uint32_t serial, std::uint32_t time,
+                      std::uint32_t button, std::uint32_t state)
+{
+    (void)pointer, (void)serial, (void)time, (void)button;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+        end_by_input(data);
+}
+
+static void on_axis(void *data, wl_pointer *pointer, std::uint32_t time, std::uint32_t axis, wl_fixed_t value)
+{
+    (void)pointer, (void)time, (void)axis;
+    if (value != 0)
+        end_by_input(data);
+}
+
+static void on_pointer_frame(void *data, wl_pointer *pointer)
+{
+    (void)data, (void)pointer;
+}
+
+static void on_axis_source(void *data, wl_pointer *pointer, std::uint32_t source)
+{
+    (void)data, (void)pointer, (void)source;
+}
+
+static void on_axis_stop(void *data, wl_pointer *pointer, std::uint32_t time, std::uint32_t axis)
+{
+    (void)data, (void)pointer, (void)time, (void)axis;
+}
+
+static void on_axis_discrete(void *data, wl_pointer *pointer, std::uint32_t axis, std::int32_t discrete)
+{
+    (void)pointer, (void)axis;
+    if (discrete != 0)
+        end_by_input(data);
+}
+
+static void on_axis_value120(void *data, wl_pointer *pointer, std::uint32_t axis, std::int32_t value120)
+{
+    (void)pointer, (void)axis;
+    if (value120 != 0)
+        end_by_input(data);
+}
+
+static void on_touch_down(void *data, wl_touch *touch, std::uint32_t serial, std::uint32_t time, wl_surface *surface,
+                          std::int32_t id, wl_fixed_t x, wl_fixed_t y)
+{
+    (void)touch, (void)serial, (void)time, (void)surface, (void)id, (void)x, (void)y;
+    end_by_input(data);
+}
+
+static void on_touch_up(void *data, wl_touch *touch, std::uint32_t serial, std::uint32_t time, std::int32_t id)
+{
+    (void)data, (void)touch, (void)serial, (void)time, (void)id;
+}
+
+static void on_touch_motion(void *data, wl_touch *touch, std::uint32_t time, std::int32_t id, wl_fixed_t x,
+                            wl_fixed_t y)
+{
+    (void)data, (void)touch, (void)time, (void)id, (void)x, (void)y;
+}
+
+static void on_touch_frame(void *data, wl_touch *touch)
+{
+    (void)data, (void)touch;
+}
+
+static void on_touch_cancel(void *data, wl_touch *touch)
+{
+    (void)data, (void)touch;
+}
+
+static void on_touch_shape(void *data, wl_touch *touch, std::int32_t id, wl_fixed_t major, wl_fixed_t minor)
+{
+    (void)data, (void)touch, (void)id, (void)major, (void)minor;
+}
+
+static void on_touch_orientation(void *data, wl_touch *touch, std::int32_t id, wl_fixed_t orientation)
+{
+    (void)data, (void)touch, (void)id, (void)orientation;
+}
+
+}  // extern "C"
+
+static const wl_keyboard_listener keyboard_listener = {on_keymap, on_keyboard_enter, on_keyboard_leave,
+                                                       on_key,    on_modifiers,      on_repeat_info};
+static const wl_pointer_listener pointer_listener = {
+    on_pointer_enter, on_pointer_leave, on_pointer_motion, on_button,       on_axis,
+    on_pointer_frame, on_axis_source,   on_axis_stop,      on_axis_discrete, on_axis_value120};
+static const wl_touch_listener touch_listener = {on_touch_down,  on_touch_up,    on_touch_motion,
+                                                 on_touch_frame, on_touch_cancel, on_touch_shape,
+                                                 on_touch_orientation};
+
+static void release_devices(wayland_seat *seat, std::uint32_t keep)
+{
+    if ((keep & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && seat->keyboard != nullptr) {
+        wl_keyboard_release(seat->keyboard);
+        seat->keyboard = nullptr;
+    }
+    if ((keep & WL_SEAT_CAPABILITY_POINTER) == 0 && seat->pointer != nullptr) {
+        wl_pointer_release(seat->pointer);
+        seat->pointer = nullptr;
+        seat->pointer_entered = false;
+    }
+    if ((keep & WL_SEAT_CAPABILITY_TOUCH) == 0 && seat->touch != nullptr) {
+        wl_touch_release(seat->touch);
+        seat->touch = nullptr;
+    }
+}
+
+extern "C" {
+
+static void on_capabilities(void *data, wl_seat *wayland, std::uint32_t capabilities)
+{
+    wayland_seat *seat = static_cast<wayland_seat *>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && seat->keyboard == nullptr) {
+        seat->keyboard = wl_seat_get_keyboard(wayland);
+        wl_keyboard_add_listener(seat->keyboard, &keyboard_listener, seat);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && seat->pointer == nullptr) {
+        seat->pointer = wl_seat_get_pointer(wayland);
+        wl_pointer_add_listener(seat->pointer, &pointer_listener, seat);
+    }
+    if ((capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0 && seat->touch == nullptr) {
+        seat->touch = wl_seat_get_touch(wayland);
+        wl_touch_add_listener(seat->touch, &touch_listener, seat);
+    }
+    release_devices(seat, capabilities);
+}
+
+static void on_seat_name(void *data, wl_seat *wayland, const char *name)
+{
+    (void)data, (void)wayland, (void)name;
+}
+
+}  // extern "C"
+
+static const wl_seat_listener seat_listener = {on_capabilities, on_seat_name};
+
+// Version 5 has every event the run reads; release needs 3.
+#define SEAT_VERSION 5u
+#define SEAT_RELEASE_VERSION 3u
+
+void add_seat(wayland_session *session, std::uint32_t name, std::uint32_t version)
+{
+    if (version < SEAT_RELEASE_VERSION)
+        return;
+    std::unique_ptr<wayland_seat> seat(new wayland_seat);
+    seat->session = session;
+    seat->name = name;
+    seat->seat = static_cast<wl_seat *>(
+        wl_registry_bind(session->registry, name, &wl_seat_interface, std::min(version, SEAT_VERSION)));
+    wl_seat_add_listener(seat->seat, &seat_listener, seat.get());
+    session->seats.push_back(std::move(seat));
+}
+
+static void destroy_seat(wayland_seat *seat)
+{
+    release_devices(seat, 0);
+    wl_seat_release(seat->seat);
+}
+
+bool remove_seat(wayland_session *session, std::uint32_t name)
+{
+    for (auto it = session->seats.begin(); it != session->seats.end(); ++it) {
+        if ((*it)->name != name)
+            continue;
+        destroy_seat(it->get());
+        session->seats.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void remove_all_seats(wayland_session *session)
+{
+    for (auto &seat : session->seats)
+        destroy_seat(seat.get());
+    session->seats.clear();
+}

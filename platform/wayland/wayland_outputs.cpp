@@ -1,0 +1,272 @@
+#include "wayland_outputs.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "buffer_size.h"
+#include "layer_shell.h"
+
+// The namespace compositors may show for our surfaces.
+#define LAYER_NAMESPACE "sorvane"
+
+extern "C" {
+
+static void on_output_geometry(void *data, wl_output *output, std::int32_t x, std::int32_t y,
+                               std::int32_t physical_width, std::int32_t physical_height, std::int32_t subpixel,
+                               const char *make, const char *model, std::int32_t transform)
+{
+    (void)output, (void)x, (void)y, (void)physical_width, (void)physical_height, (void)subpixel, (void)make,
+        (void)model;
+    static_cast<wayland_output *>(data)->transform = transform;
+}
+
+static void on_output_mode(void *data, wl_output *output, std::uint32_t flags, std::int32_t width,
+                           std::int32_t height, std::int32_t refresh)
+{
+    (void)output, (void)refresh;
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0)
+        return;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    record->mode_width = width;
+    record->mode_height = height;
+}
+
+static void on_output_scale(void *data, wl_output *output, std::int32_t factor)
+{
+    (void)output;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    if (factor != record->scale && record->configured)
+        record->needs_sizing = true;
+    record->scale = factor;
+}
+
+static void on_output_done(void *data, wl_output *output)
+{
+    (void)output;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    record->described = true;
+    if (record->session->showing)
+        show_on_outputs(record->session);
+}
+
+static void on_output_name(void *data, wl_output *output, const char *name)
+{
+    (void)data, (void)output, (void)name;
+}
+
+static void on_output_description(void *data, wl_output *output, const char *description)
+{
+    (void)data, (void)output, (void)description;
+}
+
+static void on_layer_configure(void *data, zwlr_layer_surface_v1 *layer, std::uint32_t serial, std::uint32_t width,
+                               std::uint32_t height)
+{
+    wayland_output *record = static_cast<wayland_output *>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    record->surface_width = static_cast<int>(std::min<std::uint32_t>(width, LARGEST_BUFFER_SIDE));
+    record->surface_height = static_cast<int>(std::min<std::uint32_t>(height, LARGEST_BUFFER_SIDE));
+    record->configured = true;
+    record->needs_sizing = true;
+    record->draw_now = true;
+}
+
+static void on_layer_closed(void *data, zwlr_layer_surface_v1 *layer)
+{
+    (void)layer;
+    static_cast<wayland_output *>(data)->unusable = true;
+}
+
+static void on_frame_shown(void *data, wl_callback *callback, std::uint32_t time)
+{
+    (void)time;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    if (record->frame_callback == callback)
+        record->frame_callback = nullptr;
+    wl_callback_destroy(callback);
+}
+
+}  // extern "C"
+
+static const wl_output_listener output_listener = {on_output_geometry, on_output_mode,  on_output_done,
+                                                   on_output_scale,    on_output_name, on_output_description};
+static const zwlr_layer_surface_v1_listener layer_listener = {on_layer_configure, on_layer_closed};
+static const wl_callback_listener frame_listener = {on_frame_shown};
+
+void add_output(wayland_session *session, std::uint32_t name, std::uint32_t version)
+{
+    std::unique_ptr<wayland_output> record(new wayland_output);
+    record->session = session;
+    record->name = name;
+    record->version = std::min<std::uint32_t>(version, 3);
+    record->output =
+        static_cast<wl_output *>(wl_registry_bind(session->registry, name, &wl_output_interface, record->version));
+    wl_output_add_listener(record->output, &output_listener, record.get());
+    // Before version 2 an output says neither its scale nor when it is done.
+    record->described = record->version < 2;
+    session->outputs.push_back(std::move(record));
+    if (session->showing && session->outputs.back()->described)
+        show_on_outputs(session);
+}
+
+static void hide_output(wayland_output *record)
+{
+    if (record->frame_callback != nullptr)
+        wl_callback_destroy(record->frame_callback);
+    record->frame_callback = nullptr;
+    if (record->layer != nullptr)
+        zwlr_layer_surface_v1_destroy(record->layer);
+    record->layer = nullptr;
+    if (record->surface != nullptr)
+        wl_surface_destroy(record->surface);
+    record->surface = nullptr;
+    free_shm_buffers(&record->buffers);
+    record->configured = false;
+    record->last_drawn = -1;
+}
+
+static void destroy_output(wayland_output *record)
+{
+    hide_output(record);
+    if (record->version >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(record->output);
+    else
+        wl_output_destroy(record->output);
+}
+
+bool remove_output(wayland_session *session, std::uint32_t name)
+{
+    for (auto it = session->outputs.begin(); it != session->outputs.end(); ++it) {
+        if ((*it)->name != name)
+            continue;
+        destroy_output(it->get());
+        session->outputs.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void remove_all_outputs(wayland_session *session)
+{
+    for (auto &record : session->outputs)
+        destroy_output(record.get());
+    session->outputs.clear();
+}
+
+static void show_on_output(wayland_session *session, wayland_output *record)
+{
+    record->surface = wl_compositor_create_surface(session->compositor);
+    record->layer = zwlr_layer_shell_v1_get_layer_surface(session->layer_shell, record->surface, record->output,
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, LAYER_NAMESPACE);
+    zwlr_layer_surface_v1_add_listener(record->layer, &layer_listener, record);
+    zwlr_layer_surface_v1_set_anchor(record->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                        ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                        ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                        ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(record->layer, 0, 0);
+    // Over panels, not beside them.
+    zwlr_layer_surface_v1_set_exclusive_zone(record->layer, -1);
+    // Exclusive (1): every key comes to us.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(record->layer, 1);
+    wl_surface_commit(record->surface);
+}
+
+void show_on_outputs(wayland_session *session)
+{
+    session->showing = true;
+    for (auto &record : session->outputs)
+        if (record->described && record->surface == nullptr && !record->unusable)
+            show_on_output(session, record.get());
+}
+
+// New buffers and scaler for the output's present size; false when they
+// cannot be had.
+static bool size_output(wayland_session *session, wayland_output *record)
+{
+    record->needs_sizing = false;
+    buffer_size size;
+    if (!output_buffer_size(record->surface_width, record->surface_height, record->scale, record->mode_width,
+                            record->mode_height, record->transform, &size)) {
+        std::fprintf(stderr, "sorvane: an output of %d by %d at scale %d cannot be shown\n", record->surface_width,
+                     record->surface_height, record->scale);
+        return false;
+    }
+    if (size.width != record->buffers.width || size.height != record->buffers.height ||
+        record->buffers.memory == nullptr) {
+        if (!make_shm_buffers(&record->buffers, session->shm, size.width, size.height)) {
+            std::fprintf(stderr, "sorvane: not enough memory for the buffers of an output of %d by %d\n",
+                         size.width, size.height);
+            return false;
+        }
+        prepare_scaler(&record->scaler, size.width, size.height, picture_place{0, 0, size.width, size.height});
+        record->last_drawn = -1;
+    }
+    wl_surface_set_buffer_scale(record->surface, std::max(record->scale, 1));
+    return true;
+}
+
+static void damage_area(wayland_session *session, wayland_output *record, const picture_place &area)
+{
+    if (session->compositor_version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+        wl_surface_damage_buffer(record->surface, area.left, area.top, area.width, area.height);
+    } else {
+        const int scale = std::max(record->scale, 1);
+        wl_surface_damage(record->surface, area.left / scale, area.top / scale, (area.width + scale - 1) / scale + 1,
+                          (area.height + scale - 1) / scale + 1);
+    }
+}
+
+// The frame into a free buffer, shown at the surface's next commit. Only
+// the picture changes from frame to frame: a buffer drawn before keeps its
+// black surround, and the compositor is told of the picture alone.
+static void draw_output(wayland_session *session, wayland_output *record)
+{
+    const int slot = free_slot(record->buffers);
+    if (slot < 0)
+        return;
+    shm_buffers &buffers = record->buffers;
+    const frame_scaler &scaler = record->scaler;
+    unsigned char *pixels = slot_pixels(buffers, slot);
+    scale_frame(scaler, session->frame_rows, session->colours,
+                pixels + static_cast<std::ptrdiff_t>(scaler.shown.top) * buffers.stride +
+                    scaler.shown.left * BUFFER_BYTES_PER_PIXEL,
+                buffers.stride, BUFFER_BYTES_PER_PIXEL);
+    wl_surface_attach(record->surface, buffers.slots[slot].buffer, 0, 0);
+    if (!buffers.slots[slot].drawn || record->last_drawn < 0)
+        damage_area(session, record, picture_place{0, 0, buffers.width, buffers.height});
+    else
+        damage_area(session, record, scaler.shown);
+    buffers.slots[slot].drawn = true;
+    buffers.slots[slot].busy = true;
+    record->last_drawn = slot;
+    if (record->frame_callback != nullptr)
+        wl_callback_destroy(record->frame_callback);
+    record->frame_callback = wl_surface_frame(record->surface);
+    wl_callback_add_listener(record->frame_callback, &frame_listener, record);
+    wl_surface_commit(record->surface);
+}
+
+void draw_outputs(wayland_session *session, bool frame_due)
+{
+    for (auto &owned : session->outputs) {
+        wayland_output *record = owned.get();
+        if (record->unusable) {
+            if (record->surface != nullptr)
+                hide_output(record);
+            continue;
+        }
+        if (record->surface == nullptr || !record->configured)
+            continue;
+        if (record->needs_sizing && !size_output(session, record)) {
+            record->unusable = true;
+            hide_output(record);
+            continue;
+        }
+        // An output the compositor does not show keeps its last frame's
+        // callback: it gets no new frame until then.
+        if (record->draw_now || (frame_due && record->frame_callback == nullptr)) {
+            record->draw_now = false;
+            draw_output(session, record);
+        }
+    }
+}

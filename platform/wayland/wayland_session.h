@@ -1,0 +1,82 @@
+// What the Wayland run holds of the compositor: the connection, the globals
+// it binds, one record per output and per seat.
+#ifndef SORVANE_WAYLAND_SESSION_H
+#define SORVANE_WAYLAND_SESSION_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <wayland-client.h>
+
+#include "frame_scaler.h"
+#include "picture_fit.h"
+#include "shm_buffers.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct wayland_session;
+
+struct wayland_output {
+    wayland_session *session = nullptr;
+    std::uint32_t name = 0;  // the registry's
+    wl_output *output = nullptr;
+    std::uint32_t version = 0;
+    // As the output last described itself (complete at its first done).
+    bool described = false;
+    int scale = 1;
+    int mode_width = 0;
+    int mode_height = 0;
+    int transform = 0;
+
+    wl_surface *surface = nullptr;
+    zwlr_layer_surface_v1 *layer = nullptr;
+    bool configured = false;
+    int surface_width = 0;
+    int surface_height = 0;
+    bool needs_sizing = false;  // configured, or its scale changed, since the buffers were made
+    bool draw_now = false;      // a configure waits for its frame
+    bool unusable = false;      // closed by the compositor, or no buffers: shows nothing more
+
+    shm_buffers buffers;
+    frame_scaler scaler;
+    int last_drawn = -1;
+    wl_callback *frame_callback = nullptr;  // the last frame not shown yet
+};
+
+struct wayland_seat {
+    wayland_session *session = nullptr;
+    std::uint32_t name = 0;
+    wl_seat *seat = nullptr;
+    wl_keyboard *keyboard = nullptr;
+    wl_pointer *pointer = nullptr;
+    wl_touch *touch = nullptr;
+    // Where the pointer came onto our surface: a motion elsewhere is a move.
+    bool pointer_entered = false;
+    wl_fixed_t start_x = 0;
+    wl_fixed_t start_y = 0;
+};
+
+struct wayland_session {
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    wl_compositor *compositor = nullptr;
+    std::uint32_t compositor_version = 0;
+    wl_shm *shm = nullptr;
+    zwlr_layer_shell_v1 *layer_shell = nullptr;
+    std::vector<std::unique_ptr<wayland_output>> outputs;
+    std::vector<std::unique_ptr<wayland_seat>> seats;
+    bool showing = false;      // surfaces are made for outputs
+    bool input_ended = false;  // a key, a move, a button, a scroll or a touch came
+    // What every output shows.
+    const std::uint16_t *const *frame_rows = nullptr;
+    const std::uint32_t *colours = nullptr;
+};
+
+// Connects (WAYLAND_DISPLAY, or a connection handed over in WAYLAND_SOCKET)
+// and binds the globals; false, with `why` filled, when there is no
+// compositor or it lacks what the run needs (the layer shell among it).
+bool open_wayland_session(wayland_session *session, char *why, std::size_t why_size);
+void close_wayland_session(wayland_session *session);
+
+#endif
