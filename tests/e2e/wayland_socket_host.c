@@ -31,7 +31,10 @@ int main(int argc, char **argv)
         return 2;
     }
     struct sockaddr_un address = {.sun_family = AF_UNIX};
-    snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, display);
+    if (display[0] == '/')  /* a whole path, as libwayland takes it */
+        snprintf(address.sun_path, sizeof address.sun_path, "%s", display);
+    else
+        snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, display);
     const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
     if (connection < 0 || connect(connection, (struct sockaddr *)&address, sizeof address) != 0) {
         fprintf(stderr, "wayland_socket_host: cannot connect to %s: %s\n", address.sun_path, strerror(errno));

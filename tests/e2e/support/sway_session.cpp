@@ -164,6 +164,9 @@ bool start_sway(sway_session *session, const sway_options &options)
         return false;
     if (geteuid() == 0 && chown(session->runtime_dir.c_str(), SWAY_USER, SWAY_USER) != 0)
         return false;
+    session->client_runtime_dir = session->directory + "/client-runtime";
+    if (mkdir(session->client_runtime_dir.c_str(), 0700) != 0)
+        return false;
     const std::string config_path = session->directory + "/sway.config";
     std::ofstream(config_path) << sway_config(options);
 
@@ -289,7 +292,8 @@ std::string sway_log(const sway_session &session)
 
 std::vector<std::string> sway_client_environment(const sway_session &session)
 {
-    return {"XDG_RUNTIME_DIR=" + session.runtime_dir, "WAYLAND_DISPLAY=" + session.wayland_display,
+    return {"XDG_RUNTIME_DIR=" + session.client_runtime_dir,
+            "WAYLAND_DISPLAY=" + session.runtime_dir + "/" + session.wayland_display,
             "SWAYSOCK=" + session.ipc_socket, session.x_display.empty() ? "DISPLAY" : "DISPLAY=" + session.x_display};
 }
 
@@ -298,7 +302,7 @@ x_server xwayland_server(const sway_session &session)
     x_server server;
     server.display = session.x_display;
     server.number = session.x_display.size() > 1 ? std::atoi(session.x_display.c_str() + 1) : -1;
-    server.runtime_dir = session.runtime_dir;
+    server.runtime_dir = session.client_runtime_dir;
     return server;
 }
 

@@ -32,7 +32,8 @@ struct sway_session {
     pid_t group = -1;         // the process group sway leads, with its children and the tests' helpers
     std::string directory;    // the session's files: its configuration, its log
     std::string runtime_dir;  // XDG_RUNTIME_DIR, 0700, owned by sway's user
-    std::string wayland_display;
+    std::string client_runtime_dir;  // the clients', the tests' user's own: the saver keeps its lock there
+    std::string wayland_display;     // the socket's name in runtime_dir
     std::string ipc_socket;   // SWAYSOCK
     std::string x_display;    // ":N" of its XWayland, when enabled
     pid_t pointer_pid = -1;   // the virtual pointer that gives the seat its pointer
@@ -51,8 +52,9 @@ void kill_sway(sway_session *session);
 std::string sway_log(const sway_session &session);
 
 // NAME=value entries for a client of the session (start_program's
-// `environment`): its runtime directory, WAYLAND_DISPLAY, SWAYSOCK, and
-// DISPLAY set to its XWayland or removed.
+// `environment`): a runtime directory of their own (sway's is not their
+// user's), WAYLAND_DISPLAY as the socket's whole path, SWAYSOCK, and DISPLAY
+// set to its XWayland or removed.
 std::vector<std::string> sway_client_environment(const sway_session &session);
 // The XWayland display as an x_server, for the X inspection helpers.
 x_server xwayland_server(const sway_session &session);
