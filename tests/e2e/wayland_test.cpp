@@ -305,15 +305,17 @@ TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
     start_saver(&saver, fixed_rain_path(), {"/s"});
     ASSERT_TRUE(frames_shown(saver, TWO_OUTPUTS_FRAMES));
 
+    // Added to the right of the others: at 1024x768 a whole scale would
+    // leave most of it black, so the frame takes all of it.
     std::string added;
     ASSERT_TRUE(add_output(session, &added));
     ASSERT_TRUE(set_output_mode(session, added, 1024, 768, 1));
     std::vector<output_frame> frames = TWO_OUTPUTS_FRAMES;
-    frames.push_back({added, {192, 144, 640, 480}});
+    frames.push_back({added, {0, 0, 1024, 768}});
     EXPECT_TRUE(frames_shown(saver, frames)) << "an output added";
 
-    ASSERT_TRUE(set_output_mode(session, "HEADLESS-1", 2560, 1440, 1));
-    frames[0].place = {320, 0, 1920, 1440};
+    ASSERT_TRUE(set_output_mode(session, added, 2560, 1440, 1));
+    frames.back().place = {320, 0, 1920, 1440};
     EXPECT_TRUE(frames_shown(saver, frames)) << "an output resized";
 
     ASSERT_TRUE(disable_output(session, "HEADLESS-2"));
