@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-WARMUP=${WARMUP:-10}
+WARMUP=${WARMUP:-20}
 WINDOW=${WINDOW:-20}
 ROUNDS=${ROUNDS:-3}
 SIZES=${SIZES:-1920x1080 3840x2160}
@@ -107,19 +107,20 @@ stop_program() {
 }
 
 # Nanoseconds run by every thread of the program and of sway's session
-# (sway, XWayland), "pid:tid ns" a line.
+# (sway, XWayland), "pid:tid ns process" a line.
 run_times() {
-    local pid task
+    local pid task name
     for pid in "$program_pid" $(ps -o pid= -s "$sway_pid"); do
+        name=$(cat /proc/"$pid"/comm 2>/dev/null || echo gone)
         for task in /proc/"$pid"/task/*; do
             [ -e "$task/schedstat" ] || continue
-            echo "${pid}:${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0)"
+            echo "${pid}:${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null || echo 0) $name"
         done
     done
 }
 
-# measure <label> <program> <size>: one window; appends "label ms_per_s" to
-# the results.
+# measure <label> <program> <size>: one window; appends "label total
+# ms_per_s" and "label process ms_per_s" for each process to the results.
 measure() {
     local before
     start_sway "$3"
@@ -131,8 +132,11 @@ measure() {
     { echo "$before" | sed 's/^/0 /'; run_times | sed 's/^/1 /'; } |
         awk -v label="$1" -v window="$WINDOW" '
             $1 == 0 { start[$2] = $3 }
-            $1 == 1 { total += $3 - (($2 in start) ? start[$2] : 0) }
-            END { printf "%s %.2f\n", label, total / 1e6 / window }' >>"$scratch/results"
+            $1 == 1 { ns = $3 - (($2 in start) ? start[$2] : 0); total += ns; by[$4] += ns }
+            END {
+                printf "%s total %.2f\n", label, total / 1e6 / window
+                for (name in by) printf "%s %s %.2f\n", label, name, by[name] / 1e6 / window
+            }' >>"$scratch/results"
     stop_program
     stop_sway
 }
@@ -151,7 +155,7 @@ echo
 echo "CPU in ms per second of the whole run (saver + sway; xmatrix + XWayland + sway),"
 echo "median of $ROUNDS rounds of ${WINDOW} s after ${WARMUP} s:"
 awk '
-    { values[$1] = values[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; labels[++n] = $1 } }
+    { key = $1 " " $2; values[key] = values[key] " " $3; if (!(key in seen)) { seen[key] = 1; labels[++n] = key } }
     function median(list,    v, count, i, j, t) {
         count = split(list, v, " ")
         for (i = 2; i <= count; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
@@ -160,10 +164,10 @@ awk '
     END {
         for (i = 1; i <= n; i++) {
             medians[labels[i]] = median(values[labels[i]])
-            printf "  %-22s %8.2f   (rounds:%s)\n", labels[i], medians[labels[i]], values[labels[i]]
+            printf "  %-36s %8.2f   (rounds:%s)\n", labels[i], medians[labels[i]], values[labels[i]]
         }
         for (i = 1; i <= n; i++)
-            if (labels[i] ~ /^sorvane@/) {
+            if (labels[i] ~ /^sorvane@.* total$/) {
                 peer = "xmatrix@" substr(labels[i], 9)
                 if (medians[peer] > 0)
                     printf "Ratio %s / %s: %.3f\n", labels[i], peer, medians[labels[i]] / medians[peer]

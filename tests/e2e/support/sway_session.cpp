@@ -177,8 +177,10 @@ bool start_sway(sway_session *session, const sway_options &options)
     session->group = session->pid;
     const bool answers = wait_until(
         [&] {
-            if (waitpid(session->pid, nullptr, WNOHANG) != 0)
+            if (waitpid(session->pid, nullptr, WNOHANG) != 0) {
+                session->pid = -1;
                 return true;  // ended: said below
+            }
             session->wayland_display = file_in(session->runtime_dir, "wayland-", ".lock");
             const std::string ipc = file_in(session->runtime_dir, "sway-ipc.", "-");
             session->ipc_socket = ipc.empty() ? "" : session->runtime_dir + "/" + ipc;
@@ -186,7 +188,7 @@ bool start_sway(sway_session *session, const sway_options &options)
                    output_names(outputs_json(*session)).size() == options.outputs.size();
         },
         READY_MS);
-    if (!answers || kill(session->pid, 0) != 0)
+    if (!answers || session->pid < 0)
         return fail(session, "sway does not answer with its outputs");
 
     int left = 0;
