@@ -24,3 +24,19 @@ bool full_screen_letter(const std::string &command_line)
     const std::size_t letter = !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
     return letter < command_line.size() && (command_line[letter] == 's' || command_line[letter] == 'S');
 }
+
+static bool is_root_option(const char *arg)
+{
+    return std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0;
+}
+
+bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_socket, const char *wayland_display,
+                         const char *x_display, const char *xscreensaver_window)
+{
+    if (is_set(wayland_socket))
+        return argc == 1 ||
+               (argc == 2 && (argv[1][0] == 0 || is_root_option(argv[1]) || full_screen_letter(argv[1])));
+    if (is_set(x_display) || is_set(xscreensaver_window))
+        return false;
+    return is_set(wayland_display) && argc == 2 && is_root_option(argv[1]);
+}

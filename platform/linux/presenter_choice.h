@@ -17,6 +17,15 @@ enum display_choice {
 // From SORVANE_DISPLAY and WAYLAND_DISPLAY (null when unset).
 display_choice choose_display(const char *sorvane_display, const char *wayland_display);
 
+// Whether the display hack runs on a Wayland compositor instead of in an X
+// window: a locker hands its background programs a connection of their own
+// in WAYLAND_SOCKET, with a host's command line (none, -root or --root, or
+// the full-screen letter); or -root is asked for in a Wayland session with
+// neither an X display nor a host's window. The values are the environment's
+// (null when unset).
+bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_socket, const char *wayland_display,
+                         const char *x_display, const char *xscreensaver_window);
+
 // Whether WinMain will read the full-screen saver's letter from this command
 // line (/s, -s, s, /S ...).
 bool full_screen_letter(const std::string &command_line);

@@ -1,7 +1,8 @@
 // The program's start-up: catches the stop signals before anything else
 // runs (process_stop_signals.h); answers --help and --version; stands in for
 // the system in naming the Windows directory; runs the rain in a screen-saver
-// host's window when started as a display hack (embedded_arguments.h); runs
+// host's window when started as a display hack (embedded_arguments.h), or in
+// the background of a Wayland locker's outputs (wayland_hack.h); runs
 // the full-screen mode on a Wayland compositor's outputs where one with a
 // layer shell is there (presenter_choice.h); else has the full-screen run's
 // screen shown on every monitor
@@ -30,6 +31,7 @@
 #include "process_stop_signals.h"
 #include "window_id_argument.h"
 #include "windows_directory.h"
+#include "wayland_hack.h"
 #include "wayland_run.h"
 #include "x_display.h"
 
@@ -80,6 +82,9 @@ int main(int argc, char **argv)
     }
     try {
         set_default_windows_directory();
+        if (wayland_hack_wanted(argc, argv, std::getenv("WAYLAND_SOCKET"), std::getenv("WAYLAND_DISPLAY"),
+                                std::getenv("DISPLAY"), std::getenv("XSCREENSAVER_WINDOW")))
+            return ending_with(run_wayland_hack(std::getenv("SWAYLOCK_PLUGIN_OUTPUT_NAME")));
         const embedded_request embedded =
             read_embedded_request(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
         if (embedded.wanted)

@@ -160,28 +160,30 @@ static void on_touch_orientation(void *data, wl_touch *touch, std::int32_t id, w
 
 }  // extern "C"
 
-static const wl_keyboard_listener keyboard_listener = {on_keymap, on_keyboard_enter, on_keyboard_leave,
+const wl_keyboard_listener ending_keyboard_listener = {on_keymap, on_keyboard_enter, on_keyboard_leave,
                                                        on_key,    on_modifiers,      on_repeat_info};
-static const wl_pointer_listener pointer_listener = {
+const wl_pointer_listener ending_pointer_listener = {
     on_pointer_enter, on_pointer_leave, on_pointer_motion, on_button,       on_axis,
     on_pointer_frame, on_axis_source,   on_axis_stop,      on_axis_discrete, on_axis_value120};
-static const wl_touch_listener touch_listener = {on_touch_down,  on_touch_up,    on_touch_motion,
+const wl_touch_listener ending_touch_listener = {on_touch_down,  on_touch_up,    on_touch_motion,
                                                  on_touch_frame, on_touch_cancel, on_touch_shape,
                                                  on_touch_orientation};
 
+// Devices of a seat before version 3 cannot be released, only forgotten.
 static void release_devices(wayland_seat *seat, std::uint32_t keep)
 {
+    const bool releasable = seat->version >= WL_KEYBOARD_RELEASE_SINCE_VERSION;
     if ((keep & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && seat->keyboard != nullptr) {
-        wl_keyboard_release(seat->keyboard);
+        releasable ? wl_keyboard_release(seat->keyboard) : wl_keyboard_destroy(seat->keyboard);
         seat->keyboard = nullptr;
     }
     if ((keep & WL_SEAT_CAPABILITY_POINTER) == 0 && seat->pointer != nullptr) {
-        wl_pointer_release(seat->pointer);
+        releasable ? wl_pointer_release(seat->pointer) : wl_pointer_destroy(seat->pointer);
         seat->pointer = nullptr;
         seat->pointer_entered = false;
     }
     if ((keep & WL_SEAT_CAPABILITY_TOUCH) == 0 && seat->touch != nullptr) {
-        wl_touch_release(seat->touch);
+        releasable ? wl_touch_release(seat->touch) : wl_touch_destroy(seat->touch);
         seat->touch = nullptr;
     }
 }
@@ -193,15 +195,15 @@ static void on_capabilities(void *data, wl_seat *wayland, std::uint32_t capabili
     wayland_seat *seat = static_cast<wayland_seat *>(data);
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && seat->keyboard == nullptr) {
         seat->keyboard = wl_seat_get_keyboard(wayland);
-        wl_keyboard_add_listener(seat->keyboard, &keyboard_listener, seat);
+        wl_keyboard_add_listener(seat->keyboard, &ending_keyboard_listener, seat);
     }
     if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && seat->pointer == nullptr) {
         seat->pointer = wl_seat_get_pointer(wayland);
-        wl_pointer_add_listener(seat->pointer, &pointer_listener, seat);
+        wl_pointer_add_listener(seat->pointer, &ending_pointer_listener, seat);
     }
     if ((capabilities & WL_SEAT_CAPABILITY_TOUCH) != 0 && seat->touch == nullptr) {
         seat->touch = wl_seat_get_touch(wayland);
-        wl_touch_add_listener(seat->touch, &touch_listener, seat);
+        wl_touch_add_listener(seat->touch, &ending_touch_listener, seat);
     }
     release_devices(seat, capabilities);
 }
@@ -215,19 +217,16 @@ static void on_seat_name(void *data, wl_seat *wayland, const char *name)
 
 static const wl_seat_listener seat_listener = {on_capabilities, on_seat_name};
 
-// Version 5 has every event the run reads; release needs 3.
+// Version 5 has every event the run reads.
 #define SEAT_VERSION 5u
-#define SEAT_RELEASE_VERSION 3u
 
 void add_seat(wayland_session *session, std::uint32_t name, std::uint32_t version)
 {
-    if (version < SEAT_RELEASE_VERSION)
-        return;
     std::unique_ptr<wayland_seat> seat(new wayland_seat);
     seat->session = session;
     seat->name = name;
-    seat->seat = static_cast<wl_seat *>(
-        wl_registry_bind(session->registry, name, &wl_seat_interface, std::min(version, SEAT_VERSION)));
+    seat->version = std::min(version, SEAT_VERSION);
+    seat->seat = static_cast<wl_seat *>(wl_registry_bind(session->registry, name, &wl_seat_interface, seat->version));
     wl_seat_add_listener(seat->seat, &seat_listener, seat.get());
     session->seats.push_back(std::move(seat));
 }
@@ -235,7 +234,10 @@ void add_seat(wayland_session *session, std::uint32_t name, std::uint32_t versio
 static void destroy_seat(wayland_seat *seat)
 {
     release_devices(seat, 0);
-    wl_seat_release(seat->seat);
+    if (seat->version >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat->seat);
+    else
+        wl_seat_destroy(seat->seat);
 }
 
 bool remove_seat(wayland_session *session, std::uint32_t name)

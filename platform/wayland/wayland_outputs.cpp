@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "buffer_size.h"
 #include "layer_shell.h"
 
 // The namespace compositors may show for our surfaces.
 #define LAYER_NAMESPACE "sorvane"
+// Version 4 names the output.
+#define OUTPUT_VERSION 4u
+#define OUTPUT_NAME_VERSION 4u
 
 extern "C" {
 
@@ -51,7 +55,9 @@ static void on_output_done(void *data, wl_output *output)
 
 static void on_output_name(void *data, wl_output *output, const char *name)
 {
-    (void)data, (void)output, (void)name;
+    (void)output;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    std::snprintf(record->output_name, sizeof record->output_name, "%s", name);
 }
 
 static void on_output_description(void *data, wl_output *output, const char *description)
@@ -98,7 +104,7 @@ void add_output(wayland_session *session, std::uint32_t name, std::uint32_t vers
     std::unique_ptr<wayland_output> record(new wayland_output);
     record->session = session;
     record->name = name;
-    record->version = std::min<std::uint32_t>(version, 3);
+    record->version = std::min<std::uint32_t>(version, OUTPUT_VERSION);
     record->output =
         static_cast<wl_output *>(wl_registry_bind(session->registry, name, &wl_output_interface, record->version));
     wl_output_add_listener(record->output, &output_listener, record.get());
@@ -156,8 +162,10 @@ void remove_all_outputs(wayland_session *session)
 static void show_on_output(wayland_session *session, wayland_output *record)
 {
     record->surface = wl_compositor_create_surface(session->compositor);
-    record->layer = zwlr_layer_shell_v1_get_layer_surface(session->layer_shell, record->surface, record->output,
-                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, LAYER_NAMESPACE);
+    record->layer = zwlr_layer_shell_v1_get_layer_surface(
+        session->layer_shell, record->surface, record->output,
+        session->background ? ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND : ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+        LAYER_NAMESPACE);
     zwlr_layer_surface_v1_add_listener(record->layer, &layer_listener, record);
     zwlr_layer_surface_v1_set_anchor(record->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
                                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -166,16 +174,24 @@ static void show_on_output(wayland_session *session, wayland_output *record)
     zwlr_layer_surface_v1_set_size(record->layer, 0, 0);
     // Over panels, not beside them.
     zwlr_layer_surface_v1_set_exclusive_zone(record->layer, -1);
-    // Exclusive (1): every key comes to us.
-    zwlr_layer_surface_v1_set_keyboard_interactivity(record->layer, 1);
+    // Exclusive (1): every key comes to us; none (0) for the display hack.
+    zwlr_layer_surface_v1_set_keyboard_interactivity(record->layer, session->background ? 0 : 1);
     wl_surface_commit(record->surface);
+}
+
+// An output that cannot say its name (before version 4) is shown on too.
+static bool output_wanted(const wayland_session *session, const wayland_output *record)
+{
+    return session->only_output == nullptr || record->version < OUTPUT_NAME_VERSION ||
+           std::strcmp(record->output_name, session->only_output) == 0;
 }
 
 void show_on_outputs(wayland_session *session)
 {
     session->showing = true;
     for (auto &record : session->outputs)
-        if (record->described && record->surface == nullptr && !record->unusable)
+        if (record->described && record->surface == nullptr && !record->unusable &&
+            output_wanted(session, record.get()))
             show_on_output(session, record.get());
 }
 
@@ -219,11 +235,11 @@ static void damage_area(wayland_session *session, wayland_output *record, const 
 // The frame into a free buffer, shown at the surface's next commit. Only
 // the picture changes from frame to frame: a buffer drawn before keeps its
 // black surround, and the compositor is told of the picture alone.
-static void draw_output(wayland_session *session, wayland_output *record)
+static bool draw_output(wayland_session *session, wayland_output *record)
 {
     const int slot = free_slot(record->buffers);
     if (slot < 0)
-        return;
+        return false;
     shm_buffers &buffers = record->buffers;
     const frame_scaler &scaler = record->scaler;
     unsigned char *pixels = slot_pixels(buffers, slot);
@@ -244,6 +260,7 @@ static void draw_output(wayland_session *session, wayland_output *record)
     record->frame_callback = wl_surface_frame(record->surface);
     wl_callback_add_listener(record->frame_callback, &frame_listener, record);
     wl_surface_commit(record->surface);
+    return true;
 }
 
 void draw_outputs(wayland_session *session, bool frame_due)
@@ -263,10 +280,9 @@ void draw_outputs(wayland_session *session, bool frame_due)
             continue;
         }
         // An output the compositor does not show keeps its last frame's
-        // callback: it gets no new frame until then.
-        if (record->draw_now || (frame_due && record->frame_callback == nullptr)) {
+        // callback: it gets no new frame until then. A configure is answered
+        // as soon as a buffer is free.
+        if ((record->draw_now || (frame_due && record->frame_callback == nullptr)) && draw_output(session, record))
             record->draw_now = false;
-            draw_output(session, record);
-        }
     }
 }

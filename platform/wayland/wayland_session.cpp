@@ -28,11 +28,12 @@ static void on_global(void *data, wl_registry *registry, std::uint32_t name, con
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && session->shm == nullptr) {
         session->shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && session->layer_shell == nullptr) {
+        session->layer_shell_version = std::min(version, LAYER_SHELL_VERSION);
         session->layer_shell = static_cast<zwlr_layer_shell_v1 *>(
-            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, LAYER_SHELL_VERSION)));
+            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, session->layer_shell_version));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         add_output(session, name, version);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !session->background) {
         add_seat(session, name, version);
     }
 }
@@ -80,8 +81,11 @@ void close_wayland_session(wayland_session *session)
         return;
     remove_all_outputs(session);
     remove_all_seats(session);
-    if (session->layer_shell != nullptr)
+    // The layer shell can be told it is no longer used from version 3 on.
+    if (session->layer_shell != nullptr && session->layer_shell_version >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
         zwlr_layer_shell_v1_destroy(session->layer_shell);
+    else if (session->layer_shell != nullptr)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(session->layer_shell));
     if (session->shm != nullptr)
         wl_shm_destroy(session->shm);
     if (session->compositor != nullptr)

@@ -28,6 +28,7 @@ struct wayland_output {
     int mode_width = 0;
     int mode_height = 0;
     int transform = 0;
+    char output_name[64] = "";  // from version 4
 
     wl_surface *surface = nullptr;
     zwlr_layer_surface_v1 *layer = nullptr;
@@ -48,6 +49,7 @@ struct wayland_seat {
     wayland_session *session = nullptr;
     std::uint32_t name = 0;
     wl_seat *seat = nullptr;
+    std::uint32_t version = 0;  // as bound
     wl_keyboard *keyboard = nullptr;
     wl_pointer *pointer = nullptr;
     wl_touch *touch = nullptr;
@@ -58,12 +60,19 @@ struct wayland_seat {
 };
 
 struct wayland_session {
+    // Set before it opens. The display hack: behind the desktop's windows
+    // (the background layer), without the keyboard or any input, on the
+    // output named `only_output` (every output when null).
+    bool background = false;
+    const char *only_output = nullptr;
+
     wl_display *display = nullptr;
     wl_registry *registry = nullptr;
     wl_compositor *compositor = nullptr;
     std::uint32_t compositor_version = 0;
     wl_shm *shm = nullptr;
     zwlr_layer_shell_v1 *layer_shell = nullptr;
+    std::uint32_t layer_shell_version = 0;
     std::vector<std::unique_ptr<wayland_output>> outputs;
     std::vector<std::unique_ptr<wayland_seat>> seats;
     bool showing = false;      // surfaces are made for outputs

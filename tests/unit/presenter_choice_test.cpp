@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "presenter_choice.h"
 
@@ -59,5 +60,62 @@ TEST(FullScreenLetter, IsTheSaversLetterAfterAnOptionalDashOrSlash)
     for (const auto &c : cases)
         EXPECT_EQ(full_screen_letter(c.command_line), c.full_screen) << '"' << c.command_line << '"';
 }
+
+struct hack_case {
+    std::vector<const char *> arguments;  // after the program's name
+    const char *wayland_socket;
+    const char *wayland_display;
+    const char *x_display;
+    const char *xscreensaver_window;
+    bool wanted;
+};
+
+void PrintTo(const hack_case &c, std::ostream *out)
+{
+    *out << "sorvane";
+    for (const char *argument : c.arguments)
+        *out << " '" << argument << "'";
+    *out << " WAYLAND_SOCKET=" << (c.wayland_socket ? c.wayland_socket : "(unset)")
+         << " WAYLAND_DISPLAY=" << (c.wayland_display ? c.wayland_display : "(unset)")
+         << " DISPLAY=" << (c.x_display ? c.x_display : "(unset)")
+         << " XSCREENSAVER_WINDOW=" << (c.xscreensaver_window ? c.xscreensaver_window : "(unset)");
+}
+
+class WaylandHack : public ::testing::TestWithParam<hack_case> {
+};
+
+TEST_P(WaylandHack, RunsForAHandedOverConnectionOrRootWithoutX)
+{
+    const hack_case c = GetParam();
+    std::vector<const char *> argv = {"sorvane"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(wayland_hack_wanted(static_cast<int>(argv.size()) - 1, argv.data(), c.wayland_socket,
+                                  c.wayland_display, c.x_display, c.xscreensaver_window),
+              c.wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaylandHack,
+    ::testing::Values(
+        // A locker's background program: a host's command line, whatever else is set.
+        hack_case{{}, "5", nullptr, nullptr, nullptr, true},
+        hack_case{{"-root"}, "5", nullptr, ":0", nullptr, true},
+        hack_case{{"--root"}, "5", "wayland-1", nullptr, nullptr, true},
+        hack_case{{"/s"}, "5", nullptr, nullptr, "0x200001", true},
+        hack_case{{""}, "5", nullptr, nullptr, nullptr, true},
+        // ... but the other modes, or more words, are WinMain's as ever.
+        hack_case{{"/c"}, "5", nullptr, nullptr, nullptr, false},
+        hack_case{{"/p", "123"}, "5", nullptr, nullptr, nullptr, false},
+        hack_case{{"-root", "-fps"}, "5", nullptr, nullptr, nullptr, false},
+        // -root in a Wayland session with no X to draw on.
+        hack_case{{"-root"}, nullptr, "wayland-1", nullptr, nullptr, true},
+        hack_case{{"--root"}, "", "wayland-1", "", nullptr, true},
+        // An X display or a host's window keeps the X11 display hack.
+        hack_case{{"-root"}, nullptr, "wayland-1", ":0", nullptr, false},
+        hack_case{{"-root"}, nullptr, "wayland-1", nullptr, "0x200001", false},
+        hack_case{{"-root"}, nullptr, nullptr, nullptr, nullptr, false},
+        hack_case{{"/s"}, nullptr, "wayland-1", nullptr, nullptr, false},
+        hack_case{{}, nullptr, "wayland-1", nullptr, nullptr, false}));
 
 }  // namespace

@@ -19,6 +19,10 @@ static const char USAGE[] =
     "Any other letter, or none, does nothing. With XSCREENSAVER_WINDOW set, nothing,\n"
     "-root or s draws into the window it names, as xscreensaver starts its hacks.\n"
     "The rain font is mrs2.ttf in the directory WINDIR names.\n"
+    "On Wayland (WAYLAND_DISPLAY set), s covers every output itself where the\n"
+    "compositor offers the layer shell, else runs through XWayland; SORVANE_DISPLAY=x11\n"
+    "or =wayland forces one. With a locker's connection in WAYLAND_SOCKET, or -root\n"
+    "without an X display, the rain draws behind the locker or the desktop.\n"
     "\n"
     "Exit codes: 0 after a run; 255 when it cannot start (with a message); 1 when\n"
     "there is no X display. See sorvane(6).\n";
