@@ -416,14 +416,24 @@ INSTANTIATE_TEST_SUITE_P(
                       forced_case{"X11WithoutDisplay", {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"}}),
     [](const ::testing::TestParamInfo<forced_case> &param_info) { return param_info.param.name; });
 
+// sway standing in for a locker: no wallpaper, whose surface would lie over
+// the background programs' own, and no arrow, which they do not hide.
+sway_options locker_session(void)
+{
+    sway_options options;
+    options.outputs = TWO_OUTPUTS;
+    options.desktop = false;
+    options.arrow_hidden = true;
+    return options;
+}
+
 // A locker's background programs, one per output (--command-each): each gets
 // its connection handed over and the output's name, and shows the rain on a
 // background surface of that output alone; no lock between them, no input
-// taken; each ends with the host's connection or at SIGTERM. Disabled while
-// the run takes no handed-over connection.
-TEST_F(WaylandRun, DISABLED_TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithItsHost)
+// taken; each ends with the host's connection or at SIGTERM.
+TEST_F(WaylandRun, TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithItsHost)
 {
-    start_session(TWO_OUTPUTS);
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
     program_run hosts[2];
     for (int index = 0; index < 2; index++)
         ASSERT_TRUE(start_program(&hosts[index], nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
@@ -443,17 +453,18 @@ TEST_F(WaylandRun, DISABLED_TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithIts
     EXPECT_LT(code, 128) << "ended by a signal";
     EXPECT_TRUE(still_running(&hosts[1]));
 
-    // SIGTERM reaches the hack itself, the host's only child.
+    // SIGTERM reaches the hack itself, the host's only child, which dies of
+    // it as the X11 display hack does (the host passes that on as 128 + 15).
     ASSERT_EQ(run_command("pkill -TERM -P " + std::to_string(hosts[1].pid)), 0);
     ASSERT_TRUE(wait_for_exit(&hosts[1], END_MS, &code)) << "no end at SIGTERM";
-    EXPECT_EQ(code, 0) << program_output(&hosts[1]);
+    EXPECT_EQ(code, 128 + SIGTERM) << program_output(&hosts[1]);
     for (program_run &host : hosts)
         end_program(&host);
 }
 
-TEST_F(WaylandRun, DISABLED_TheLockerHackCoversEveryOutputWhenNoneIsNamed)
+TEST_F(WaylandRun, TheLockerHackCoversEveryOutputWhenNoneIsNamed)
 {
-    start_session(TWO_OUTPUTS);
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
     program_run host;
     ASSERT_TRUE(start_program(&host, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
                               client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME"})));

@@ -42,7 +42,9 @@ std::string file_in(const std::string &directory, const std::string &prefix, con
 std::string sway_config(const sway_options &options)
 {
     // A blue desktop (swaybg), so that any pixel of it left uncovered shows.
-    std::string config = "output * bg #0000ff solid_color\n";
+    std::string config = options.desktop ? "output * bg #0000ff solid_color\n" : "";
+    if (options.arrow_hidden)
+        config += "seat * hide_cursor 1\n";
     config += options.xwayland ? "xwayland enable\n" : "xwayland disable\n";
     if (options.panel)  // magenta, so that any pixel of it shows
         config += "bar {\n  position top\n  colors {\n    background #ff00ff\n  }\n}\n";
@@ -227,12 +229,12 @@ bool start_sway(sway_session *session, const sway_options &options)
                     return false;
                 const rgb top = pixel_at(image, output.width / 2, 2);
                 const rgb middle = pixel_at(image, output.width / 2, output.height / 2);
-                return middle.red == 0 && middle.green == 0 && middle.blue == 255 &&
+                return (!options.desktop || (middle.red == 0 && middle.green == 0 && middle.blue == 255)) &&
                        (!options.panel || (top.red == 255 && top.green == 0 && top.blue == 255));
             },
             READY_MS);
         if (!shown)
-            return fail(session, output.name + " shows no desktop" + (options.panel ? " and panel" : ""));
+            return fail(session, output.name + " shows no desktop or no panel");
     }
     return true;
 }

@@ -25,6 +25,12 @@ struct sway_options {
     std::vector<sway_output> outputs;  // laid out left to right
     bool xwayland = false;
     bool panel = false;  // swaybar on top of every output
+    // A blue wallpaper (swaybg) on the background layer; without it sway
+    // clears to grey.
+    bool desktop = true;
+    // The pointer's arrow hidden when still, for a client that does not
+    // hide it itself (a locker's background takes no pointer).
+    bool arrow_hidden = false;
 };
 
 struct sway_session {
@@ -41,8 +47,8 @@ struct sway_session {
 };
 
 // Starts sway and waits until it answers with every output in its mode and
-// scale, showing its blue desktop (and the magenta panel, and XWayland
-// taking connections, when asked).
+// scale, showing its blue desktop and the magenta panel when asked, and
+// XWayland taking connections when asked.
 bool start_sway(sway_session *session, const sway_options &options);
 // Ends everything the session started and removes its files.
 void stop_sway(sway_session *session);
