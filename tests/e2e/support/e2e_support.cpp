@@ -346,8 +346,7 @@ bool wine_loader_runs(const std::string &loader)
     return run_command(shell_quoted(loader) + " --version >/dev/null 2>&1") == 0;
 }
 
-// Reads a binary PPM (P6, maxval 255) as ImageMagick writes it.
-static bool parse_ppm(const std::string &data, rgb_image *image)
+bool parse_ppm(const std::string &data, rgb_image *image)
 {
     std::istringstream in(data);
     std::string magic;

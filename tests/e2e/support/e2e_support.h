@@ -113,6 +113,9 @@ struct rgb {
     int blue;
 };
 
+// Reads a binary PPM (P6, maxval 255), as ImageMagick and grim write it.
+bool parse_ppm(const std::string &data, rgb_image *image);
+
 // A screenshot of the root window, or of one window given by id.
 bool take_screenshot(const x_server &server, rgb_image *image, const std::string &window = "root");
 bool save_screenshot(const x_server &server, const std::string &png_path, const std::string &window = "root");

@@ -1,0 +1,511 @@
+// The saver on a real Wayland compositor: a private headless sway per test,
+// with a blue desktop (swaybg) and, where it matters, a magenta swaybar and
+// XWayland. The full-screen run covers every output with the rain - the
+// fixed frame scaled pixel for pixel at each output's own buffer scale, no
+// desktop or panel pixel - started by swayidle as a person would; it ends
+// with its code on every input and signal, never on the place where the
+// pointer was left; follows outputs added, resized and removed; ends with
+// 255 when the compositor goes. A second start shows the box through
+// XWayland. A locker's background program gets its connection handed over.
+// The X11 run, forced, still works through XWayland.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "e2e_support.h"
+#include "fixed_frames.h"
+#include "sway_session.h"
+#include "x_inspection.h"
+
+namespace {
+
+const int START_MS = 20000;  // from the start to the first frame on every output, on a busy machine
+const int STILL_RUNNING_MS = 2000;
+const int END_MS = 5000;
+
+// 1920x1080 at scale 1, and 1280x1024 at scale 2 (640x512 of the layout) to its right.
+const std::vector<sway_output> TWO_OUTPUTS = {{"HEADLESS-1", 1920, 1080, 1}, {"HEADLESS-2", 1280, 1024, 2}};
+const int LAYOUT_WIDTH = 1920 + 640;
+
+// Where an output shows the frame, in its buffer pixels: the largest whole
+// scale that fits, centred.
+struct output_frame {
+    std::string output;
+    screen_rect place;
+};
+const std::vector<output_frame> TWO_OUTPUTS_FRAMES = {{"HEADLESS-1", {320, 60, 1280, 960}},
+                                                      {"HEADLESS-2", {0, 32, 1280, 960}}};
+
+bool is_colour(rgb pixel, rgb colour)
+{
+    return pixel.red == colour.red && pixel.green == colour.green && pixel.blue == colour.blue;
+}
+
+const rgb DESKTOP = {0, 0, 255};
+const rgb PANEL = {255, 0, 255};
+
+int count_colour(const rgb_image &image, rgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++)
+            count += is_colour(pixel_at(image, x, y), colour);
+    return count;
+}
+
+class WaylandRun : public ::testing::Test {
+protected:
+    sway_session session;
+    program_run saver;
+
+    void TearDown() override
+    {
+        end_program(&saver);
+        stop_sway(&session);
+    }
+
+    void start_session(const std::vector<sway_output> &outputs, bool xwayland = false, bool panel = false)
+    {
+        ASSERT_TRUE(start_sway(&session, {outputs, xwayland, panel})) << sway_log(session);
+    }
+
+    std::vector<std::string> client_environment(const std::vector<std::string> &more = {})
+    {
+        std::vector<std::string> environment = sway_client_environment(session);
+        environment.push_back("WINDIR=" + default_windir());
+        environment.insert(environment.end(), more.begin(), more.end());
+        return environment;
+    }
+
+    void start_saver(program_run *run, const std::string &path, const std::vector<std::string> &args,
+                     const std::vector<std::string> &more_environment = {})
+    {
+        ASSERT_TRUE(start_program(run, nullptr, path, args, client_environment(more_environment)));
+    }
+
+    // Waits until every output named shows the fixed frame at its place and
+    // is black elsewhere, while `run` goes on.
+    ::testing::AssertionResult frames_shown(const program_run &run, const std::vector<output_frame> &frames)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
+        ::testing::AssertionResult shown = ::testing::AssertionFailure() << "no screenshot";
+        while (still_running(&run) && std::chrono::steady_clock::now() < deadline) {
+            shown = ::testing::AssertionSuccess();
+            for (const output_frame &frame : frames) {
+                rgb_image image;
+                if (!output_screenshot(session, frame.output, &image)) {
+                    shown = ::testing::AssertionFailure() << "no screenshot of " << frame.output;
+                    break;
+                }
+                shown = shows_frames(image, reference_frame("screen"), {frame.place}, 16);
+                if (!shown) {
+                    shown << " on " << frame.output;
+                    break;
+                }
+            }
+            if (shown)
+                return shown;
+            sleep_ms(100);
+        }
+        if (!still_running(&run))
+            return ::testing::AssertionFailure() << "the run ended: " << program_output(&run);
+        return shown;
+    }
+
+    // Waits until the outputs show rain and nothing else: lit, every pixel
+    // a shade of the rain, the desktop and the panel covered.
+    ::testing::AssertionResult rain_shown(const program_run &run, const std::vector<std::string> &outputs)
+    {
+        std::string missing;
+        const bool shown = wait_until(
+            [&] {
+                if (!still_running(&run))
+                    return true;
+                for (const std::string &output : outputs) {
+                    rgb_image image;
+                    if (!output_screenshot(session, output, &image))
+                        return false;
+                    const rain_census census = count_rain(image, 0, 0, image.width, image.height);
+                    if (census.lit == 0 || census.off_ramp > 0) {
+                        missing = output + ": " + std::to_string(census.lit) + " lit, " +
+                                  std::to_string(census.off_ramp) + " not rain";
+                        return false;
+                    }
+                }
+                return true;
+            },
+            START_MS);
+        if (!still_running(&run))
+            return ::testing::AssertionFailure() << "the run ended: " << program_output(&run);
+        if (!shown)
+            return ::testing::AssertionFailure() << missing;
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult desktop_shown_again(const std::string &output)
+    {
+        rgb_image image;
+        // All of it but the panel and the pointer.
+        if (wait_until(
+                [&] {
+                    return output_screenshot(session, output, &image) &&
+                           count_colour(image, DESKTOP) > image.width * image.height * 9 / 10;
+                },
+                END_MS))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << output << " does not show the desktop again";
+    }
+};
+
+// Started as the README says, by swayidle after a second of idleness, on a
+// desktop with a panel and XWayland (DISPLAY set, as in a person's session).
+TEST_F(WaylandRun, StartedBySwayidleCoversEveryOutputWithTheFrameAndEndsOnAKey)
+{
+    start_session(TWO_OUTPUTS, true, true);
+    const std::string exit_file = session.directory + "/saver-exit";
+    program_run idle;
+    ASSERT_TRUE(start_program(&idle, nullptr, "/usr/bin/swayidle",
+                              {"-w", "timeout", "1", shell_quoted(fixed_rain_path()) + " /s; echo $? > " + exit_file},
+                              client_environment()));
+    EXPECT_TRUE(frames_shown(idle, TWO_OUTPUTS_FRAMES)) << program_output(&idle);
+    for (const output_frame &frame : TWO_OUTPUTS_FRAMES) {
+        rgb_image image;
+        ASSERT_TRUE(output_screenshot(session, frame.output, &image));
+        EXPECT_EQ(count_colour(image, PANEL), 0) << frame.output;
+        EXPECT_EQ(count_colour(image, DESKTOP), 0) << frame.output;
+    }
+
+    ASSERT_TRUE(type_key(session, "x"));
+    EXPECT_TRUE(wait_until([&] { return !file_bytes(exit_file).empty(); }, END_MS)) << program_output(&idle);
+    EXPECT_EQ(file_bytes(exit_file), "0\n");
+    EXPECT_TRUE(desktop_shown_again("HEADLESS-1"));
+    EXPECT_TRUE(desktop_shown_again("HEADLESS-2"));
+    EXPECT_TRUE(still_running(&idle));
+    end_program(&idle);
+}
+
+enum ending_kind { KEY, MOTION, BUTTON, SCROLL_UP, SCROLL_DOWN, SIGNAL };
+
+struct ending_case {
+    const char *name;
+    ending_kind kind;
+    int signal_number = 0;
+};
+
+void PrintTo(const ending_case &ending, std::ostream *out)
+{
+    *out << ending.name;
+}
+
+class WaylandEnding : public WaylandRun, public ::testing::WithParamInterface<ending_case> {
+};
+
+// Every ending, with the first frame on screen and the pointer on the picture
+// since the start.
+TEST_P(WaylandEnding, EndsWithZeroOnceTheFirstFrameShows)
+{
+    start_session(TWO_OUTPUTS);
+    ASSERT_TRUE(set_pointer(session, 960, 540));
+    start_saver(&saver, sorvane_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+
+    const ending_case &ending = GetParam();
+    switch (ending.kind) {
+    case KEY:
+        ASSERT_TRUE(type_key(session, "x"));
+        break;
+    case MOTION:
+        ASSERT_TRUE(move_pointer(session, 1, 0));
+        break;
+    case BUTTON:
+        ASSERT_TRUE(click_button(session, "button1"));
+        break;
+    case SCROLL_UP:
+        ASSERT_TRUE(click_button(session, "button4"));
+        break;
+    case SCROLL_DOWN:
+        ASSERT_TRUE(click_button(session, "button5"));
+        break;
+    case SIGNAL:
+        send_signal(&saver, ending.signal_number);
+        break;
+    }
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end";
+    EXPECT_EQ(code, 0) << program_output(&saver);
+    EXPECT_TRUE(desktop_shown_again("HEADLESS-1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WaylandEnding,
+                         ::testing::Values(ending_case{"Key", KEY}, ending_case{"PointerMotion", MOTION},
+                                           ending_case{"Button", BUTTON}, ending_case{"ScrollUp", SCROLL_UP},
+                                           ending_case{"ScrollDown", SCROLL_DOWN},
+                                           ending_case{"Sigterm", SIGNAL, SIGTERM},
+                                           ending_case{"Sigint", SIGNAL, SIGINT},
+                                           ending_case{"Sighup", SIGNAL, SIGHUP}),
+                         [](const ::testing::TestParamInfo<ending_case> &param_info) { return param_info.param.name; });
+
+struct pointer_place {
+    const char *name;
+    int x;  // on the layout
+    int y;
+};
+
+void PrintTo(const pointer_place &place, std::ostream *out)
+{
+    *out << place.name;
+}
+
+class WaylandStartPosition : public WaylandRun, public ::testing::WithParamInterface<pointer_place> {
+};
+
+// The surfaces map under a pointer left anywhere: its entering them is the
+// start, not a move. Still running two seconds after the first frame; then
+// a move of one pixel, on the same output, ends it.
+TEST_P(WaylandStartPosition, NeverEndsByItselfAndEndsOnTheNextMove)
+{
+    start_session(TWO_OUTPUTS);
+    const pointer_place &place = GetParam();
+    ASSERT_TRUE(set_pointer(session, place.x, place.y));
+    start_saver(&saver, sorvane_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    sleep_ms(STILL_RUNNING_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+
+    const bool at_right_edge = place.x == 1919 || place.x == LAYOUT_WIDTH - 1;
+    ASSERT_TRUE(move_pointer(session, at_right_edge ? -1 : 1, 0));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a move";
+    EXPECT_EQ(code, 0) << program_output(&saver);
+}
+
+// Corners and edges of both outputs, the seam between them, the middles,
+// and where the frame's black border lies.
+INSTANTIATE_TEST_SUITE_P(Places, WaylandStartPosition,
+                         ::testing::Values(pointer_place{"FirstTopLeft", 0, 0},
+                                           pointer_place{"FirstBottomLeft", 0, 1079},
+                                           pointer_place{"FirstMiddle", 960, 540},
+                                           pointer_place{"FirstBlackBorder", 100, 30},
+                                           pointer_place{"SeamTop", 1919, 0},
+                                           pointer_place{"SecondTopLeft", 1920, 0},
+                                           pointer_place{"SecondMiddle", 2240, 256},
+                                           pointer_place{"SecondBottomRight", LAYOUT_WIDTH - 1, 511},
+                                           pointer_place{"SecondBottomLeft", 1920, 511}),
+                         [](const ::testing::TestParamInfo<pointer_place> &param_info) { return param_info.param.name; });
+
+TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
+{
+    start_session(TWO_OUTPUTS);
+    start_saver(&saver, fixed_rain_path(), {"/s"});
+    ASSERT_TRUE(frames_shown(saver, TWO_OUTPUTS_FRAMES));
+
+    // Added to the right of the others: at 1024x768 a whole scale would
+    // leave most of it black, so the frame takes all of it.
+    std::string added;
+    ASSERT_TRUE(add_output(session, &added));
+    ASSERT_TRUE(set_output_mode(session, added, 1024, 768, 1));
+    std::vector<output_frame> frames = TWO_OUTPUTS_FRAMES;
+    frames.push_back({added, {0, 0, 1024, 768}});
+    EXPECT_TRUE(frames_shown(saver, frames)) << "an output added";
+
+    ASSERT_TRUE(set_output_mode(session, added, 2560, 1440, 1));
+    frames.back().place = {320, 0, 1920, 1440};
+    EXPECT_TRUE(frames_shown(saver, frames)) << "an output resized";
+
+    ASSERT_TRUE(disable_output(session, "HEADLESS-2"));
+    frames.erase(frames.begin() + 1);
+    EXPECT_TRUE(frames_shown(saver, frames)) << "an output removed";
+    sleep_ms(STILL_RUNNING_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code));
+    EXPECT_EQ(code, 0) << program_output(&saver);
+}
+
+TEST_F(WaylandRun, EndsWith255AndAMessageWhenTheCompositorIsKilled)
+{
+    start_session(TWO_OUTPUTS);
+    start_saver(&saver, sorvane_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1"}));
+    kill_sway(&session);
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "hangs without its compositor";
+    EXPECT_EQ(code, 255);
+    EXPECT_NE(program_output(&saver).find_first_not_of(" \n"), std::string::npos) << "no message";
+}
+
+// The second start finds the lock taken and says so in the X11 box through
+// XWayland; closing the box ends it, and the first run goes on.
+TEST_F(WaylandRun, ASecondStartShowsTheBoxThroughXWaylandAndLeavesTheFirstRunning)
+{
+    start_session(TWO_OUTPUTS, true);
+    start_saver(&saver, sorvane_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+
+    program_run second;
+    start_saver(&second, sorvane_path(), {"/s"});
+    const x_server xwayland = xwayland_server(session);
+    const unsigned long box = wait_for_window_of(xwayland, second.pid, 10000);
+    ASSERT_NE(box, 0u) << program_output(&second);
+    EXPECT_TRUE(still_running(&saver));
+    run_on_display(xwayland, "xdotool key --window " + std::to_string(box) + " Return 2>/dev/null");
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&second, END_MS, &code));
+    EXPECT_EQ(code, 255) << program_output(&second);
+    end_program(&second);
+
+    EXPECT_TRUE(still_running(&saver)) << program_output(&saver);
+    EXPECT_FALSE(saver_lock_is_free(session.client_runtime_dir));
+    EXPECT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+}
+
+// Forced to the X11 run (as on a compositor without a layer shell), the saver
+// runs through XWayland: rain on the first output, ended by a key typed
+// through the Wayland seat (held, as an X client needs).
+TEST_F(WaylandRun, TheX11RunForcedShowsRainThroughXWaylandAndEndsOnAKey)
+{
+    start_session({{"HEADLESS-1", 1920, 1080, 1}}, true);
+    start_saver(&saver, sorvane_path(), {"/s"}, {"SORVANE_DISPLAY=x11"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1"}));
+    ASSERT_TRUE(type_key(session, "x", 500));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";
+    EXPECT_EQ(code, 0) << program_output(&saver);
+}
+
+// A display forced that cannot start: 1 and a message, with no server at all.
+struct forced_case {
+    const char *name;
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const forced_case &forced, std::ostream *out)
+{
+    *out << forced.name;
+}
+
+class ForcedDisplay : public ::testing::TestWithParam<forced_case> {
+};
+
+TEST_P(ForcedDisplay, EndsWithOneAndAMessageWhenItCannotStart)
+{
+    program_run run;
+    std::vector<std::string> environment = GetParam().environment;
+    environment.push_back("WINDIR=" + default_windir());
+    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), {"/s"}, environment));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&run, END_MS, &code)) << "no end";
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(program_output(&run).find_first_not_of(" \n"), std::string::npos) << "no message";
+    end_program(&run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ForcedDisplay,
+    ::testing::Values(forced_case{"WaylandWithoutWaylandDisplay", {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY"}},
+                      forced_case{"WaylandWithNoCompositorThere",
+                                  {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY=/nonexistent/wayland-9"}},
+                      forced_case{"X11WithoutDisplay", {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"}}),
+    [](const ::testing::TestParamInfo<forced_case> &param_info) { return param_info.param.name; });
+
+// sway standing in for a locker: no wallpaper, whose surface would lie over
+// the background programs' own, and no arrow, which they do not hide.
+sway_options locker_session(void)
+{
+    sway_options options;
+    options.outputs = TWO_OUTPUTS;
+    options.desktop = false;
+    options.arrow_hidden = true;
+    return options;
+}
+
+// A locker's background programs, one per output (--command-each): each gets
+// its connection handed over and the output's name, and shows the rain on a
+// background surface of that output alone; no lock between them, no input
+// taken; each ends with the host's connection or at SIGTERM.
+TEST_F(WaylandRun, TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithItsHost)
+{
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
+    program_run hosts[2];
+    for (int index = 0; index < 2; index++)
+        ASSERT_TRUE(start_program(&hosts[index], nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
+                                  client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME=" + TWO_OUTPUTS[index].name})));
+    for (int index = 0; index < 2; index++)
+        ASSERT_TRUE(frames_shown(hosts[index], {TWO_OUTPUTS_FRAMES[index]})) << program_output(&hosts[index]);
+
+    ASSERT_TRUE(set_pointer(session, 960, 540));
+    ASSERT_TRUE(move_pointer(session, 1, 1));
+    ASSERT_TRUE(type_key(session, "x"));
+    sleep_ms(STILL_RUNNING_MS);
+    EXPECT_TRUE(still_running(&hosts[0]) && still_running(&hosts[1])) << "ended on input";
+
+    send_signal(&hosts[0], SIGUSR1);  // the host shuts the connection down
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&hosts[0], END_MS, &code)) << "goes on without its host";
+    EXPECT_LT(code, 128) << "ended by a signal";
+    EXPECT_TRUE(still_running(&hosts[1]));
+
+    // SIGTERM reaches the hack itself, the host's only child, which dies of
+    // it as the X11 display hack does (the host passes that on as 128 + 15).
+    ASSERT_EQ(run_command("pkill -TERM -P " + std::to_string(hosts[1].pid)), 0);
+    ASSERT_TRUE(wait_for_exit(&hosts[1], END_MS, &code)) << "no end at SIGTERM";
+    EXPECT_EQ(code, 128 + SIGTERM) << program_output(&hosts[1]);
+    for (program_run &host : hosts)
+        end_program(&host);
+}
+
+TEST_F(WaylandRun, TheLockerHackCoversEveryOutputWhenNoneIsNamed)
+{
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
+    program_run host;
+    ASSERT_TRUE(start_program(&host, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
+                              client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME"})));
+    ASSERT_TRUE(frames_shown(host, TWO_OUTPUTS_FRAMES)) << program_output(&host);
+    send_signal(&host, SIGUSR1);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&host, END_MS, &code));
+    end_program(&host);
+}
+
+// The tests' own sway leaves nothing behind, even killed: no process of its
+// group (XWayland, the panel, the desktop), no file.
+class SwaySessionEnd : public ::testing::TestWithParam<bool> {
+protected:
+    sway_session session;
+
+    void TearDown() override
+    {
+        stop_sway(&session);
+    }
+};
+
+TEST_P(SwaySessionEnd, LeavesNoProcessOrFileBehind)
+{
+    ASSERT_TRUE(start_sway(&session, {TWO_OUTPUTS, true, true})) << sway_log(session);
+    const pid_t group = session.group;
+    const std::string directory = session.directory;
+    const std::string x_socket = "/tmp/.X11-unix/X" + session.x_display.substr(1);
+    struct stat status;
+    ASSERT_EQ(stat(x_socket.c_str(), &status), 0) << x_socket;
+    if (GetParam())
+        kill_sway(&session);
+    stop_sway(&session);
+    EXPECT_FALSE(session_processes_left(group));
+    EXPECT_NE(stat(directory.c_str(), &status), 0) << directory;
+    EXPECT_NE(stat(x_socket.c_str(), &status), 0) << x_socket;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SwaySessionEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &param_info) {
+                             return param_info.param ? "SwayKilledFirst" : "Stopped";
+                         });
+
+}  // namespace
