@@ -51,11 +51,14 @@ static void on_repeat_info(void *data, wl_keyboard *keyboard, std::int32_t rate,
 
 // Where the pointer comes onto a surface is the start, not a move: a
 // pointer left anywhere when the run starts, or put back under a surface
-// made or resized meanwhile, does not end it.
+// made or resized meanwhile, does not end it. Over the rain the pointer has
+// no image, as in the X11 run: the compositor's arrow would sit on it.
 static void on_pointer_enter(void *data, wl_pointer *pointer, std::uint32_t serial, wl_surface *surface,
                              wl_fixed_t x, wl_fixed_t y)
 {
-    (void)pointer, (void)serial, (void)surface;
+    (void)surface;
+    if (pointer != nullptr)
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     wayland_seat *seat = static_cast<wayland_seat *>(data);
     seat->pointer_entered = true;
     seat->start_x = x;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the path of one of wlroots's protocol files, which no Debian binary
-# package installs (the tests' virtual pointer is built against
+# package installs (the Wayland run is built against
+# wlr-layer-shell-unstable-v1, the tests' virtual pointer against
 # wlr-virtual-pointer-unstable-v1):
 #   tools/deps/wlroots-protocol.sh <name>     e.g. wlr-virtual-pointer-unstable-v1
 # Taken from Debian's wlroots source package, through the same checked and
