@@ -20,6 +20,16 @@
 #include <time.h>
 #include <unistd.h>
 
+// Each test starts its own display server. A desktop session's own, where a
+// developer runs the tests, must not reach the saver: in a Wayland session
+// the full-screen run would leave the test's X server for the desktop.
+static const bool desktop_session_left_out = [] {
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("WAYLAND_SOCKET");
+    unsetenv("SORVANE_DISPLAY");
+    return true;
+}();
+
 void sleep_ms(int milliseconds)
 {
     struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
