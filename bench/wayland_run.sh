@@ -3,11 +3,13 @@
 # runs hacks on Wayland (an X11 hack drawing into XWayland's root window), on a
 # private headless sway (run as an unprivileged user, RUN_AS, as sway will not
 # run as root) at each output size in SIZES:
-#   bench/wayland_run.sh [saver executable]     (default: build/sorvane)
+#   bench/wayland_run.sh [saver executable...]     (default: build/sorvane)
 # CPU: the saver's plus sway's, against xmatrix's plus XWayland's plus sway's,
 # over WINDOW seconds after WARMUP seconds, in ms per second of wall time;
 # ROUNDS rounds, each running the saver and then xmatrix, so that a change in
 # the machine's load falls on both alike. Prints the medians and the ratio.
+# Several saver executables (a change beside the build before it) are each
+# measured in every round.
 # Needs sway and xscreensaver-data-extra (xmatrix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,8 +22,11 @@ RUN_AS=${RUN_AS:-65534}
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
 XMATRIX_ARGS=${XMATRIX_ARGS:--root -mode matrix}
 
-saver=$(realpath "${1:-build/sorvane}")
-for program in "$saver" "$XMATRIX" "$(command -v sway || true)"; do
+savers=()
+for saver in "${@:-build/sorvane}"; do
+    savers+=("$(realpath "$saver")")
+done
+for program in "${savers[@]}" "$XMATRIX" "$(command -v sway || true)"; do
     [ -x "$program" ] || { echo "wayland_run: $program is missing (build first; sway, xscreensaver-data-extra)" >&2; exit 1; }
 done
 
@@ -99,16 +104,19 @@ median() {
 
 for size in $SIZES; do
     start_sway "$size"
-    : >"$scratch/saver" && : >"$scratch/xmatrix"
+    : >"$scratch/xmatrix"
+    for index in "${!savers[@]}"; do : >"$scratch/saver$index"; done
     for round in $(seq "$ROUNDS"); do
-        spawn_as_user "$scratch/saver.log" WAYLAND_DISPLAY=wayland-1 "$saver" /s
-        program_pid=$!
-        sleep "$WARMUP"
-        kill -0 "$program_pid" 2>/dev/null || { echo "wayland_run: the saver ended:" >&2; cat "$scratch/saver.log" >&2; exit 1; }
-        cost_of "$program_pid" "$sway_pid" >>"$scratch/saver"
-        kill "$program_pid"
-        wait "$program_pid" || true
-        program_pid=""
+        for index in "${!savers[@]}"; do
+            spawn_as_user "$scratch/saver.log" WAYLAND_DISPLAY=wayland-1 "${savers[$index]}" /s
+            program_pid=$!
+            sleep "$WARMUP"
+            kill -0 "$program_pid" 2>/dev/null || { echo "wayland_run: the saver ended:" >&2; cat "$scratch/saver.log" >&2; exit 1; }
+            cost_of "$program_pid" "$sway_pid" >>"$scratch/saver$index"
+            kill "$program_pid"
+            wait "$program_pid" || true
+            program_pid=""
+        done
 
         spawn_as_user /dev/null DISPLAY="$x_display" "$XMATRIX" $XMATRIX_ARGS
         program_pid=$!
@@ -120,14 +128,18 @@ for size in $SIZES; do
         kill "$program_pid"
         wait "$program_pid" || true
         program_pid=""
-        echo "$size round $round: saver+sway $(tail -n1 "$scratch/saver") ms/s," \
-            "xmatrix+Xwayland+sway $(tail -n1 "$scratch/xmatrix") ms/s" >&2
+        for index in "${!savers[@]}"; do
+            echo "$size round $round: ${savers[$index]}+sway $(tail -n1 "$scratch/saver$index") ms/s" >&2
+        done
+        echo "$size round $round: xmatrix+Xwayland+sway $(tail -n1 "$scratch/xmatrix") ms/s" >&2
     done
     kill "$sway_pid"
     wait "$sway_pid" 2>/dev/null || true
     sway_pid=""
-    ours=$(median <"$scratch/saver")
     peer=$(median <"$scratch/xmatrix")
-    echo "$size: saver+sway $ours ms/s, xmatrix+Xwayland+sway $peer ms/s, ratio" \
-        "$(awk -v a="$ours" -v b="$peer" 'BEGIN {printf "%.2f", b ? a / b : 0}')"
+    for index in "${!savers[@]}"; do
+        ours=$(median <"$scratch/saver$index")
+        echo "$size: ${savers[$index]}+sway $ours ms/s, xmatrix+Xwayland+sway $peer ms/s, ratio" \
+            "$(awk -v a="$ours" -v b="$peer" 'BEGIN {printf "%.2f", b ? a / b : 0}')"
+    done
 done

@@ -291,6 +291,21 @@ static bool draw_output(wayland_session *session, wayland_output *record)
     return true;
 }
 
+// Measured on sway (pixman renderer), the whole run: with the rain's usual
+// frame, 57% of it changed in about 100 areas, drawing and damaging only the
+// changes cost more than whole pictures (a quarter more at 1920x1080, a sixth
+// at 3840x2160: the compositor's work grows with the damage's rectangles),
+// while a still picture cost a tenth of whole ones. So only frames that
+// changed little are drawn as their changes, others whole.
+#define CHANGES_DRAWN_UP_TO_PERCENT 20
+
+static bool changes_worth_drawing(const wayland_session *session)
+{
+    return session->changes_known && session->changes.changed_pixels * 100 <=
+                                         static_cast<long>(CHANGES_DRAWN_UP_TO_PERCENT) * PICTURE_WIDTH *
+                                             PICTURE_HEIGHT;
+}
+
 void draw_outputs(wayland_session *session, bool frame_due)
 {
     for (auto &owned : session->outputs) {
@@ -305,7 +320,7 @@ void draw_outputs(wayland_session *session, bool frame_due)
         // Every output's buffers miss the new frame's changes, whether it is
         // drawn now or later.
         if (frame_due)
-            note_frame_changes(&record->history, session->changes_known ? &session->changes : nullptr);
+            note_frame_changes(&record->history, changes_worth_drawing(session) ? &session->changes : nullptr);
         if (record->needs_sizing && !size_output(session, record)) {
             record->unusable = true;
             hide_output(record);
