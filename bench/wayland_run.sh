@@ -9,7 +9,9 @@
 # ROUNDS rounds, each running the saver and then xmatrix, so that a change in
 # the machine's load falls on both alike. Prints the medians and the ratio.
 # Several saver executables (a change beside the build before it) are each
-# measured in every round.
+# measured in every round; keep their copies in build/, where the font is
+# found (a copy elsewhere looks for it where an install puts it, and shows
+# "Font Not Found", a still picture, instead of the rain).
 # Needs sway and xscreensaver-data-extra (xmatrix).
 set -euo pipefail
 cd "$(dirname "$0")/.."
