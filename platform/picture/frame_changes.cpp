@@ -116,3 +116,8 @@ void find_frame_changes(frame_changes *changes, const std::uint16_t *const *fram
         close_run(&band);
     list_areas(changes, bands);
 }
+
+bool mostly_changed(long changed_pixels)
+{
+    return changed_pixels * 100 > static_cast<long>(CHANGES_UP_TO_PERCENT) * PICTURE_WIDTH * PICTURE_HEIGHT;
+}

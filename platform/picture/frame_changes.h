@@ -22,6 +22,9 @@
 // Rows without change inside a run that are sent rather than split it: a
 // request costs more than a few rows of pixels.
 #define CHANGE_ROW_GAP 8
+// Beyond this share of the frame, changed areas are drawn as the whole
+// picture: a few long copies then cost less than many short ones.
+#define CHANGES_UP_TO_PERCENT 80
 
 struct frame_changes {
     std::unique_ptr<std::uint16_t[]> last;  // the frame last compared, row after row
@@ -43,5 +46,9 @@ void forget_last_frame(frame_changes *changes);
 // and keeps it as the last: `areas` then hold every pixel that differs (the
 // whole frame when the last was not known), none when nothing did.
 void find_frame_changes(frame_changes *changes, const std::uint16_t *const *frame_rows);
+
+// Whether areas of that many frame pixels in all are better drawn as the
+// whole picture.
+bool mostly_changed(long changed_pixels);
 
 #endif

@@ -54,7 +54,6 @@ bool make_shm_buffers(shm_buffers *buffers, wl_shm *shm, int width, int height)
                                                    stride, WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(buffer->buffer, &buffer_listener, buffer);
         buffer->busy = false;
-        buffer->drawn = false;
     }
     wl_shm_pool_destroy(pool);
     buffers->width = width;

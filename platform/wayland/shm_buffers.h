@@ -13,8 +13,7 @@
 
 struct shm_slot {
     wl_buffer *buffer = nullptr;
-    bool busy = false;   // attached, not released yet
-    bool drawn = false;  // holds a picture (its black surround included)
+    bool busy = false;  // attached, not released yet
 };
 
 struct shm_buffers {

@@ -26,6 +26,7 @@ bool prepare_wayland_frames(wayland_session *session)
     fill_masked_colours(0xFF0000, 0x00FF00, 0x0000FF, 24, xrgb_colours);
     session->frame_rows = frame_rows;
     session->colours = xrgb_colours;
+    session->changes_known = prepare_frame_changes(&session->changes);
     return true;
 }
 
@@ -66,6 +67,8 @@ frames_end run_wayland_frames(wayland_session *session)
         if (frame_due) {
             rain_draw();
             rain_step();
+            if (session->changes_known)
+                find_frame_changes(&session->changes, frame_rows);
         }
         draw_outputs(session, frame_due);
         while (wl_display_prepare_read(session->display) != 0)

@@ -128,7 +128,7 @@ static void hide_output(wayland_output *record)
     record->surface = nullptr;
     free_shm_buffers(&record->buffers);
     record->configured = false;
-    record->last_drawn = -1;
+    forget_buffers(&record->history);
 }
 
 static void destroy_output(wayland_output *record)
@@ -215,7 +215,7 @@ static bool size_output(wayland_session *session, wayland_output *record)
             return false;
         }
         prepare_scaler(&record->scaler, size.width, size.height, picture_place{0, 0, size.width, size.height});
-        record->last_drawn = -1;
+        forget_buffers(&record->history);
     }
     wl_surface_set_buffer_scale(record->surface, std::max(record->scale, 1));
     return true;
@@ -232,35 +232,78 @@ static void damage_area(wayland_session *session, wayland_output *record, const 
     }
 }
 
-// The frame into a free buffer, shown at the surface's next commit. Only
-// the picture changes from frame to frame: a buffer drawn before keeps its
-// black surround, and the compositor is told of the picture alone.
+// Tells the compositor what differs from the buffer it shows: the changes
+// since then, scaled, or all of the picture.
+static void damage_changes(wayland_session *session, wayland_output *record)
+{
+    const change_list &changes = record->history.since_last;
+    if (whole_picture(changes)) {
+        damage_area(session, record, record->scaler.shown);
+        return;
+    }
+    const picture_place &shown = record->scaler.shown;
+    for (int index = 0; index < changes.count; index++) {
+        picture_place area = scaled_area(record->scaler, changes.areas[index]);
+        if (area.width == 0)
+            continue;
+        area.left += shown.left;
+        area.top += shown.top;
+        damage_area(session, record, area);
+    }
+}
+
+// The buffer drawn last when the compositor has let it go (it misses the
+// least), else any it does not hold; -1 when it holds both.
+static int slot_to_draw(const wayland_output *record)
+{
+    const int last = record->history.last_slot;
+    if (last >= 0 && !record->buffers.slots[last].busy)
+        return last;
+    return free_slot(record->buffers);
+}
+
+// The frame into a free buffer, shown at the surface's next commit: only
+// what that buffer misses of it is drawn. A buffer drawn before keeps its
+// black surround, and the compositor is told of what changed alone.
 static bool draw_output(wayland_session *session, wayland_output *record)
 {
-    const int slot = free_slot(record->buffers);
+    const int slot = slot_to_draw(record);
     if (slot < 0)
         return false;
     shm_buffers &buffers = record->buffers;
     const frame_scaler &scaler = record->scaler;
-    unsigned char *pixels = slot_pixels(buffers, slot);
-    scale_frame(scaler, session->frame_rows, session->colours,
-                pixels + static_cast<std::ptrdiff_t>(scaler.shown.top) * buffers.stride +
-                    scaler.shown.left * BUFFER_BYTES_PER_PIXEL,
-                buffers.stride, BUFFER_BYTES_PER_PIXEL);
     wl_surface_attach(record->surface, buffers.slots[slot].buffer, 0, 0);
-    if (!buffers.slots[slot].drawn || record->last_drawn < 0)
+    if (record->history.last_slot < 0)
         damage_area(session, record, picture_place{0, 0, buffers.width, buffers.height});
     else
-        damage_area(session, record, scaler.shown);
-    buffers.slots[slot].drawn = true;
+        damage_changes(session, record);
+    unsigned char *pixels = slot_pixels(buffers, slot);
+    redraw_slot(&record->history, slot, scaler, session->frame_rows, session->colours,
+                pixels + static_cast<std::ptrdiff_t>(scaler.shown.top) * buffers.stride +
+                    scaler.shown.left * BUFFER_BYTES_PER_PIXEL,
+                buffers.stride);
     buffers.slots[slot].busy = true;
-    record->last_drawn = slot;
     if (record->frame_callback != nullptr)
         wl_callback_destroy(record->frame_callback);
     record->frame_callback = wl_surface_frame(record->surface);
     wl_callback_add_listener(record->frame_callback, &frame_listener, record);
     wl_surface_commit(record->surface);
     return true;
+}
+
+// Measured on sway (pixman renderer), the whole run: with the rain's usual
+// frame, 57% of it changed in about 100 areas, drawing and damaging only the
+// changes cost more than whole pictures (a quarter more at 1920x1080, a sixth
+// at 3840x2160: the compositor's work grows with the damage's rectangles),
+// while a still picture cost a tenth of whole ones. So only frames that
+// changed little are drawn as their changes, others whole.
+#define CHANGES_DRAWN_UP_TO_PERCENT 20
+
+static bool changes_worth_drawing(const wayland_session *session)
+{
+    return session->changes_known && session->changes.changed_pixels * 100 <=
+                                         static_cast<long>(CHANGES_DRAWN_UP_TO_PERCENT) * PICTURE_WIDTH *
+                                             PICTURE_HEIGHT;
 }
 
 void draw_outputs(wayland_session *session, bool frame_due)
@@ -274,6 +317,10 @@ void draw_outputs(wayland_session *session, bool frame_due)
         }
         if (record->surface == nullptr || !record->configured)
             continue;
+        // Every output's buffers miss the new frame's changes, whether it is
+        // drawn now or later.
+        if (frame_due)
+            note_frame_changes(&record->history, changes_worth_drawing(session) ? &session->changes : nullptr);
         if (record->needs_sizing && !size_output(session, record)) {
             record->unusable = true;
             hide_output(record);
@@ -282,7 +329,9 @@ void draw_outputs(wayland_session *session, bool frame_due)
         // An output the compositor does not show keeps its last frame's
         // callback: it gets no new frame until then. A configure is answered
         // as soon as a buffer is free.
-        if ((record->draw_now || (frame_due && record->frame_callback == nullptr)) && draw_output(session, record))
+        const bool unchanged = !record->history.since_last.whole && record->history.since_last.count == 0;
+        if ((record->draw_now || (frame_due && !unchanged && record->frame_callback == nullptr)) &&
+            draw_output(session, record))
             record->draw_now = false;
     }
 }

@@ -9,6 +9,8 @@
 
 #include <wayland-client.h>
 
+#include "buffer_history.h"
+#include "frame_changes.h"
 #include "frame_scaler.h"
 #include "picture_fit.h"
 #include "shm_buffers.h"
@@ -41,7 +43,7 @@ struct wayland_output {
 
     shm_buffers buffers;
     frame_scaler scaler;
-    int last_drawn = -1;
+    buffer_history history;  // what each buffer misses of the frame
     wl_callback *frame_callback = nullptr;  // the last frame not shown yet
 };
 
@@ -80,6 +82,10 @@ struct wayland_session {
     // What every output shows.
     const std::uint16_t *const *frame_rows = nullptr;
     const std::uint32_t *colours = nullptr;
+    // What changed in the frame since the one before, found once a frame for
+    // every output; without memory for it every frame counts as new.
+    frame_changes changes;
+    bool changes_known = false;
 };
 
 // Connects (WAYLAND_DISPLAY, or a connection handed over in WAYLAND_SOCKET)

@@ -14,9 +14,8 @@
 // measured on Xvfb (us and the X server, the whole run), it was cheaper by a
 // fifth at 4x (3840x2160) and dearer by a tenth at 2x (1920x1080); so it is
 // done for pictures above twice 2x's area, and only while the changed areas
-// are not most of the frame.
+// are not most of the frame (mostly_changed).
 #define CHANGES_FROM_PIXELS (2L * 1280 * 960)
-#define CHANGES_UP_TO_PERCENT 80
 
 static int native_byte_order(void)
 {
@@ -272,7 +271,7 @@ void present_frame(x_presentation *presentation, const std::uint16_t *const *fra
         find_frame_changes(&presentation->changes, frame_rows);
         if (changes.count == 0)
             return;
-        whole = changes.changed_pixels * 100 > CHANGES_UP_TO_PERCENT * PICTURE_WIDTH * PICTURE_HEIGHT;
+        whole = mostly_changed(changes.changed_pixels);
     }
     if (whole) {
         scale_frame(presentation->scaler, frame_rows, presentation->colours.data(), pixels, image->bytes_per_line,
