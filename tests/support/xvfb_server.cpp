@@ -59,11 +59,25 @@ bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens,
     return true;
 }
 
+// The server can take a SIGTERM just before it goes to sleep in poll(), and
+// then sleeps on until its next timer, the screen saver's ten minutes: the
+// signal is sent again until it has gone, and SIGKILL ends one that never goes.
 void stop_xvfb(xvfb_server *server)
 {
     if (server->pid > 0) {
-        kill(server->pid, SIGTERM);
-        waitpid(server->pid, nullptr, 0);
+        bool gone = false;
+        for (int tries = 0; tries < 50 && !gone; tries++) {
+            kill(server->pid, SIGTERM);
+            for (int wait = 0; wait < 20 && !gone; wait++) {
+                gone = waitpid(server->pid, nullptr, WNOHANG) == server->pid;
+                if (!gone)
+                    usleep(10000);
+            }
+        }
+        if (!gone) {
+            kill(server->pid, SIGKILL);
+            waitpid(server->pid, nullptr, 0);
+        }
     }
     server->pid = -1;
 }

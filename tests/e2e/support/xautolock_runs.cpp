@@ -9,8 +9,10 @@
 
 namespace {
 
-// How long xautolock may take to start the saver, asked again and again.
-const int START_LIMIT_MS = 15000;
+// How long one xautolock may take to start the saver, asked again and again,
+// and how many are tried.
+const int WATCHER_LIMIT_MS = 10000;
+const int WATCHERS = 3;
 
 std::string work_file(const xautolock_run &run, const char *name)
 {
@@ -46,21 +48,25 @@ bool prepare_xautolock(xautolock_run *run, const std::string &saver, const std::
 {
     // Once its locker has ended, xautolock may wait for some seconds of the
     // person's activity before it takes a request to lock again: a new one
-    // for each start answers the first request.
-    end_program(&run->watcher);
-    run_command("rm -f " + shell_quoted(run->work_dir + "/pid") + " " + shell_quoted(run->work_dir + "/exit"));
-    if (!start_program(&run->watcher, &server, "/usr/bin/xautolock",
-                       {"-time", "60", "-locker", run->work_dir + "/locker", "-nocloseout", "-nocloseerr"},
-                       environment))
-        return ::testing::AssertionFailure() << "cannot start xautolock";
-    // It looks at its messages once a second, and now and then lets a
-    // request go by: it is asked again every two seconds.
-    sleep_ms(1000);
-    for (int waited = 0; waited < START_LIMIT_MS; waited += 2000) {
-        if (run_on_display(server, "xautolock -locknow") != 0)
-            return ::testing::AssertionFailure() << "xautolock -locknow failed";
-        if (wait_until([&] { return !work_file(*run, "pid").empty(); }, 2000))
-            return ::testing::AssertionSuccess();
+    // for each start answers the first request. On a busy machine a new one
+    // now and then lets every request go by, so after a while without a
+    // start it is replaced by another.
+    for (int watcher = 0; watcher < WATCHERS; watcher++) {
+        end_program(&run->watcher);
+        run_command("rm -f " + shell_quoted(run->work_dir + "/pid") + " " + shell_quoted(run->work_dir + "/exit"));
+        if (!start_program(&run->watcher, &server, "/usr/bin/xautolock",
+                           {"-time", "60", "-locker", run->work_dir + "/locker", "-nocloseout", "-nocloseerr"},
+                           environment))
+            return ::testing::AssertionFailure() << "cannot start xautolock";
+        // It looks at its messages once a second, and now and then lets a
+        // request go by: it is asked again every two seconds.
+        sleep_ms(1000);
+        for (int waited = 0; waited < WATCHER_LIMIT_MS; waited += 2000) {
+            if (run_on_display(server, "xautolock -locknow") != 0)
+                return ::testing::AssertionFailure() << "xautolock -locknow failed";
+            if (wait_until([&] { return !work_file(*run, "pid").empty(); }, 2000))
+                return ::testing::AssertionSuccess();
+        }
     }
     return ::testing::AssertionFailure() << "xautolock did not start the saver";
 }
