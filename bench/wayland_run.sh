@@ -9,7 +9,7 @@
 # in SIZES. ROUNDS rounds, each running the saver and then xmatrix on each
 # size, so that a change in the machine's load falls on both alike. Prints
 # the load average before and after, the medians and the saver's ratio to
-# xmatrix at each size.
+# xmatrix at each size beside its goal (bench/medians.awk).
 # Needs a build (tools/setup.sh), sway and XWayland (tools/test-packages.txt)
 # and xscreensaver-data-extra for xmatrix. Run as root, sway runs as nobody
 # (it refuses to run as root). Takes about 2 x sizes x ROUNDS x (WARMUP +
@@ -21,6 +21,8 @@ WARMUP=${WARMUP:-20}
 WINDOW=${WINDOW:-20}
 ROUNDS=${ROUNDS:-3}
 SIZES=${SIZES:-1920x1080 3840x2160}
+# The most of xmatrix's whole-run CPU the saver's run may cost at each size.
+GOALS="wayland@1920x1080=0.2 wayland@3840x2160=0.2"
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
 XMATRIX_ARGS=${XMATRIX_ARGS:--root -mode matrix}
 
@@ -145,7 +147,7 @@ echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min; $(nproc) core
 for round in $(seq 1 "$ROUNDS"); do
     for size in $SIZES; do
         echo "Round $round: $saver at $size" >&2
-        measure "sorvane@$size" "$saver" "$size"
+        measure "wayland:$saver@$size" "$saver" "$size"
         echo "Round $round: xmatrix at $size" >&2
         measure "xmatrix@$size" xmatrix "$size"
     done
@@ -154,22 +156,4 @@ echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "CPU in ms per second of the whole run (saver + sway; xmatrix + XWayland + sway),"
 echo "median of $ROUNDS rounds of ${WINDOW} s after ${WARMUP} s:"
-awk '
-    { key = $1 " " $2; values[key] = values[key] " " $3; if (!(key in seen)) { seen[key] = 1; labels[++n] = key } }
-    function median(list,    v, count, i, j, t) {
-        count = split(list, v, " ")
-        for (i = 2; i <= count; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-        return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
-    }
-    END {
-        for (i = 1; i <= n; i++) {
-            medians[labels[i]] = median(values[labels[i]])
-            printf "  %-36s %8.2f   (rounds:%s)\n", labels[i], medians[labels[i]], values[labels[i]]
-        }
-        for (i = 1; i <= n; i++)
-            if (labels[i] ~ /^sorvane@.* total$/) {
-                peer = "xmatrix@" substr(labels[i], 9)
-                if (medians[peer] > 0)
-                    printf "Ratio %s / %s: %.3f\n", labels[i], peer, medians[labels[i]] / medians[peer]
-            }
-    }' "$scratch/results"
+awk -v goal_list="$GOALS" -f bench/medians.awk "$scratch/results"

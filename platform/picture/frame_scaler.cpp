@@ -192,13 +192,12 @@ static void scale_rows(const frame_scaler &scaler, const std::uint16_t *const *f
     }
 }
 
-void scale_area_alone(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
-                      const std::uint32_t *colours, unsigned char *corner, int stride, int bytes_per_pixel,
-                      const picture_place &frame_area)
+// Writes the frame's area `frame_area`, which lies at `area` once scaled,
+// with that area's top left pixel at `corner`.
+static void scale_area_to(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                          const std::uint32_t *colours, unsigned char *corner, int stride, int bytes_per_pixel,
+                          const picture_place &frame_area, const picture_place &area)
 {
-    const picture_place area = scaled_area(scaler, frame_area);
-    if (area.width == 0)
-        return;
     const picture_place frame{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
     const picture_place inside = common_area(frame_area, frame);
     switch (bytes_per_pixel) {
@@ -217,16 +216,26 @@ void scale_area_alone(const frame_scaler &scaler, const std::uint16_t *const *fr
     }
 }
 
-void scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
-                      const std::uint32_t *colours, unsigned char *pixels, int stride, int bytes_per_pixel,
+void scale_area_alone(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                      const std::uint32_t *colours, unsigned char *corner, int stride, int bytes_per_pixel,
                       const picture_place &frame_area)
 {
     const picture_place area = scaled_area(scaler, frame_area);
+    if (area.width != 0)
+        scale_area_to(scaler, frame_rows, colours, corner, stride, bytes_per_pixel, frame_area, area);
+}
+
+picture_place scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                               const std::uint32_t *colours, unsigned char *pixels, int stride, int bytes_per_pixel,
+                               const picture_place &frame_area)
+{
+    const picture_place area = scaled_area(scaler, frame_area);
     if (area.width == 0)
-        return;
+        return area;
     unsigned char *corner = pixels + static_cast<std::ptrdiff_t>(area.top) * stride +
                             static_cast<std::ptrdiff_t>(area.left) * bytes_per_pixel;
-    scale_area_alone(scaler, frame_rows, colours, corner, stride, bytes_per_pixel, frame_area);
+    scale_area_to(scaler, frame_rows, colours, corner, stride, bytes_per_pixel, frame_area, area);
+    return area;
 }
 
 void scale_frame(const frame_scaler &scaler, const std::uint16_t *const *frame_rows, const std::uint32_t *colours,

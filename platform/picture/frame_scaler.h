@@ -40,10 +40,10 @@ picture_place scaled_area(const frame_scaler &scaler, const picture_place &frame
 // pixels, `colours` gives the window's pixel for each 16-bit value, `pixels`
 // is the shown part's buffer, with `stride` bytes a row and
 // `bytes_per_pixel` (1 to 4) bytes a pixel, in the machine's own byte order
-// (three bytes lowest first).
-void scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
-                      const std::uint32_t *colours, unsigned char *pixels, int stride, int bytes_per_pixel,
-                      const picture_place &frame_area);
+// (three bytes lowest first). Returns where they went: scaled_area.
+picture_place scale_frame_area(const frame_scaler &scaler, const std::uint16_t *const *frame_rows,
+                               const std::uint32_t *colours, unsigned char *pixels, int stride,
+                               int bytes_per_pixel, const picture_place &frame_area);
 
 // The same pixels into a buffer of the scaled area's own size, with the
 // area's top left pixel at `corner`.

@@ -280,10 +280,9 @@ void present_frame(x_presentation *presentation, const std::uint16_t *const *fra
         put_area(presentation, picture_place{0, 0, shown.width, shown.height});
     } else if (!put_changes_packed(presentation, frame_rows)) {
         for (int index = 0; index < changes.count; index++) {
-            const picture_place &frame_area = changes.areas[index];
-            scale_frame_area(presentation->scaler, frame_rows, presentation->colours.data(), pixels,
-                             image->bytes_per_line, bytes_per_pixel, frame_area);
-            const picture_place area = scaled_area(presentation->scaler, frame_area);
+            const picture_place area =
+                scale_frame_area(presentation->scaler, frame_rows, presentation->colours.data(), pixels,
+                                 image->bytes_per_line, bytes_per_pixel, changes.areas[index]);
             if (area.width != 0)
                 put_area(presentation, area);
         }
