@@ -5,7 +5,10 @@ pressed and released. The bus is DBUS_SESSION_BUS_ADDRESS; the session lasts
 as long as this connection, so all of it is one process. Exit code 0 when
 every call was answered without an error.
 
-    tools/mutter-key.py KEYSYM      (0x61 is "a"), run as the compositor's user
+    tools/mutter-key.py KEYSYM [SECONDS]    (0x61 is "a"), as the compositor's user
+
+The session's keyboard is there only while the session lasts; a Shift makes
+it SECONDS (default 1) after the start, and the key follows SECONDS later.
 """
 import os
 import re
@@ -17,6 +20,7 @@ import time
 DESTINATION = 'org.gnome.Mutter.RemoteDesktop'
 SESSION = DESTINATION + '.Session'
 METHOD_RETURN = 2
+SHIFT = 0xffe1
 
 
 def padded(data, alignment):
@@ -80,12 +84,15 @@ def main():
     reply = bus.call(DESTINATION, '/org/gnome/Mutter/RemoteDesktop', DESTINATION, 'CreateSession')
     session = re.search(rb'/org/gnome/Mutter/RemoteDesktop/Session/\w+', reply).group().decode()
     bus.call(DESTINATION, session, SESSION, 'Start')
-    # The session's keyboard is a new device: XWayland must have its keymap
-    # before a key, and an X client hears a key held a moment, not a tap.
-    time.sleep(1)
-    for pressed in (1, 0):
-        bus.call(DESTINATION, session, SESSION, 'NotifyKeyboardKeysym', 'ub', struct.pack('<II', keysym, pressed))
-        time.sleep(0.5)
+    # The session's keyboard is made at its first key, and XWayland takes its
+    # keymap just then: a key typed at that moment is lost. A Shift, which
+    # types nothing, makes it; an X client hears a key held a moment.
+    for keysym_now in (SHIFT, keysym):
+        time.sleep(float(sys.argv[2]) if len(sys.argv) > 2 else 1)
+        for pressed in (1, 0):
+            bus.call(DESTINATION, session, SESSION, 'NotifyKeyboardKeysym', 'ub',
+                     struct.pack('<II', keysym_now, pressed))
+            time.sleep(0.5)
     bus.call(DESTINATION, session, SESSION, 'Stop')
 
 
