@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include "compositor_focus.h"
 #include "monitor_pictures.h"
 #include "picture_fit.h"
 #include "x_display.h"
@@ -62,6 +63,16 @@ static void open_pictures(void)
     _xwin.screen_to_buffer = nullptr;
 }
 
+static void take_keyboard_for_window(void)
+{
+    Display *display = x_open_display();
+    if (display == nullptr)
+        return;
+    // The window must be on the server before our connection names it.
+    XSync(_xwin.display, False);
+    take_keyboard_from_compositor(display, pictures_window);
+}
+
 // Called for every change to the screen (and for Allegro's window
 // uncovered) with the changed area; our pictures show the whole frame.
 static void redraw_screen(int x, int y, int width, int height)
@@ -73,8 +84,10 @@ static void redraw_screen(int x, int y, int width, int height)
             close_monitor_pictures(&pictures);
         pictures_open = false;
         pictures_window = _xwin.fs_window;
-        if (pictures_window != None)
+        if (pictures_window != None) {
+            take_keyboard_for_window();
             open_pictures();
+        }
     }
     if (!pictures_open) {
         allegro_redrawer(x, y, width, height);
