@@ -368,13 +368,13 @@ TEST_F(WaylandRun, ASecondStartShowsTheBoxThroughXWaylandAndLeavesTheFirstRunnin
 }
 
 // Forced to the X11 run (as on a compositor without a layer shell), the saver
-// runs through XWayland: rain on the first output, ended by a key typed
+// runs through XWayland: rain on every output, ended by a key typed
 // through the Wayland seat (held, as an X client needs).
 TEST_F(WaylandRun, TheX11RunForcedShowsRainThroughXWaylandAndEndsOnAKey)
 {
-    start_session({{"HEADLESS-1", 1920, 1080, 1}}, true);
+    start_session(TWO_OUTPUTS, true);
     start_saver(&saver, sorvane_path(), {"/s"}, {"SORVANE_DISPLAY=x11"});
-    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1"}));
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
     ASSERT_TRUE(type_key(session, "x", 500));
     int code = -1000;
     ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";

@@ -103,6 +103,10 @@ void show_full_screen_on_every_monitor(void)
 {
     if (allegro_redrawer != nullptr)
         return;
+    // XWayland only pretends to switch the mode: it would stretch the small
+    // mode over the first output and leave the others live.
+    Display *display = x_open_display();
+    _xwin_keep_video_mode = display != nullptr && x_server_is_xwayland(display);
     drawing_thread = pthread_self();
     allegro_redrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = redraw_screen;

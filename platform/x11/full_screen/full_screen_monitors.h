@@ -6,7 +6,8 @@
 // of its screen on the window to a function a program may replace
 // (_xwin_window_redrawer, in <xalleg.h>); ours shows the screen on every
 // monitor instead (monitor_pictures.h), the same frame on each. Where the
-// mode is really switched, Allegro's own stays. The loop, its input and its
+// mode is really switched, Allegro's own stays. Under XWayland, which only
+// pretends to switch modes, the mode is never switched. The loop, its input and its
 // endings are Allegro's as before: only the picture moves.
 #ifndef SORVANE_FULL_SCREEN_MONITORS_H
 #define SORVANE_FULL_SCREEN_MONITORS_H
