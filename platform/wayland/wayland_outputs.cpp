@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "buffer_size.h"
-#include "compositor_scaling.h"
 #include "layer_shell.h"
-#include "picture_apart.h"
 
 // The namespace compositors may show for our surfaces.
 #define LAYER_NAMESPACE "sorvane"
@@ -122,7 +120,6 @@ static void hide_output(wayland_output *record)
     if (record->frame_callback != nullptr)
         wl_callback_destroy(record->frame_callback);
     record->frame_callback = nullptr;
-    hide_picture_apart(record);
     if (record->layer != nullptr)
         zwlr_layer_surface_v1_destroy(record->layer);
     record->layer = nullptr;
@@ -198,16 +195,6 @@ void show_on_outputs(wayland_session *session)
             show_on_output(session, record.get());
 }
 
-// Whether the compositor can scale the picture on this output, and where it
-// goes then, in logical pixels.
-static bool compositor_scales(const wayland_session *session, const wayland_output *record,
-                              const buffer_size &size, picture_place *logical_place)
-{
-    return session->subcompositor != nullptr && session->viewporter != nullptr &&
-           session->compositor_version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION &&
-           compositor_can_scale(size.width, size.height, record->scale, logical_place);
-}
-
 // New buffers and scaler for the output's present size; false when they
 // cannot be had.
 static bool size_output(wayland_session *session, wayland_output *record)
@@ -220,41 +207,24 @@ static bool size_output(wayland_session *session, wayland_output *record)
                      record->surface_height, record->scale);
         return false;
     }
-    const int scale = std::max(record->scale, 1);
-    picture_place logical_place;
-    const bool apart = compositor_scales(session, record, size, &logical_place);
-    if (apart != record->picture_apart) {
-        // The picture moves to another surface: its buffers and frame go.
-        if (record->frame_callback != nullptr)
-            wl_callback_destroy(record->frame_callback);
-        record->frame_callback = nullptr;
-        free_shm_buffers(&record->buffers);
-        hide_picture_apart(record);
-    }
-    if (!apart)
-        wl_surface_set_buffer_scale(record->surface, scale);
-    if (apart && !show_picture_apart(session, record, size.width / scale, size.height / scale, logical_place)) {
-        std::fprintf(stderr, "sorvane: not enough memory for an output's black\n");
-        return false;
-    }
-    const buffer_size drawn = apart ? buffer_size{PICTURE_WIDTH, PICTURE_HEIGHT} : size;
-    if (drawn.width != record->buffers.width || drawn.height != record->buffers.height ||
+    if (size.width != record->buffers.width || size.height != record->buffers.height ||
         record->buffers.memory == nullptr) {
-        if (!make_shm_buffers(&record->buffers, session->shm, drawn.width, drawn.height)) {
+        if (!make_shm_buffers(&record->buffers, session->shm, size.width, size.height)) {
             std::fprintf(stderr, "sorvane: not enough memory for the buffers of an output of %d by %d\n",
                          size.width, size.height);
             return false;
         }
-        prepare_scaler(&record->scaler, drawn.width, drawn.height, picture_place{0, 0, drawn.width, drawn.height});
+        prepare_scaler(&record->scaler, size.width, size.height, picture_place{0, 0, size.width, size.height});
         forget_buffers(&record->history);
     }
+    wl_surface_set_buffer_scale(record->surface, std::max(record->scale, 1));
     return true;
 }
 
 static void damage_area(wayland_session *session, wayland_output *record, const picture_place &area)
 {
     if (session->compositor_version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
-        wl_surface_damage_buffer(picture_surface(record), area.left, area.top, area.width, area.height);
+        wl_surface_damage_buffer(record->surface, area.left, area.top, area.width, area.height);
     } else {
         const int scale = std::max(record->scale, 1);
         wl_surface_damage(record->surface, area.left / scale, area.top / scale, (area.width + scale - 1) / scale + 1,
@@ -302,8 +272,7 @@ static bool draw_output(wayland_session *session, wayland_output *record)
         return false;
     shm_buffers &buffers = record->buffers;
     const frame_scaler &scaler = record->scaler;
-    wl_surface *surface = picture_surface(record);
-    wl_surface_attach(surface, buffers.slots[slot].buffer, 0, 0);
+    wl_surface_attach(record->surface, buffers.slots[slot].buffer, 0, 0);
     if (record->history.last_slot < 0)
         damage_area(session, record, picture_place{0, 0, buffers.width, buffers.height});
     else
@@ -316,9 +285,9 @@ static bool draw_output(wayland_session *session, wayland_output *record)
     buffers.slots[slot].busy = true;
     if (record->frame_callback != nullptr)
         wl_callback_destroy(record->frame_callback);
-    record->frame_callback = wl_surface_frame(surface);
+    record->frame_callback = wl_surface_frame(record->surface);
     wl_callback_add_listener(record->frame_callback, &frame_listener, record);
-    wl_surface_commit(surface);
+    wl_surface_commit(record->surface);
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "wayland_input.h"
 #include "wayland_outputs.h"
 #include "layer_shell.h"
-#include "viewporter-client.h"
 
 // Version 4 damages in buffer pixels; 3 has the buffer scale.
 #define COMPOSITOR_VERSION 4u
@@ -32,12 +31,6 @@ static void on_global(void *data, wl_registry *registry, std::uint32_t name, con
         session->layer_shell_version = std::min(version, LAYER_SHELL_VERSION);
         session->layer_shell = static_cast<zwlr_layer_shell_v1 *>(
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, session->layer_shell_version));
-    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0 && session->subcompositor == nullptr) {
-        session->subcompositor =
-            static_cast<wl_subcompositor *>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && session->viewporter == nullptr) {
-        session->viewporter =
-            static_cast<wp_viewporter *>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         add_output(session, name, version);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !session->background) {
@@ -93,10 +86,6 @@ void close_wayland_session(wayland_session *session)
         zwlr_layer_shell_v1_destroy(session->layer_shell);
     else if (session->layer_shell != nullptr)
         wl_proxy_destroy(reinterpret_cast<wl_proxy *>(session->layer_shell));
-    if (session->viewporter != nullptr)
-        wp_viewporter_destroy(session->viewporter);
-    if (session->subcompositor != nullptr)
-        wl_subcompositor_destroy(session->subcompositor);
     if (session->shm != nullptr)
         wl_shm_destroy(session->shm);
     if (session->compositor != nullptr)

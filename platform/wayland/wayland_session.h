@@ -17,8 +17,6 @@
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
-struct wp_viewporter;
-struct wp_viewport;
 struct wayland_session;
 
 struct wayland_output {
@@ -43,17 +41,7 @@ struct wayland_output {
     bool draw_now = false;      // a configure waits for its frame
     bool unusable = false;      // closed by the compositor, or no buffers: shows nothing more
 
-    // Where the compositor scales the picture (picture_apart.h): the surface
-    // shows black, a small buffer stretched over it, and the picture is a
-    // 640 by 480 buffer in a subsurface, stretched to its place.
-    bool picture_apart = false;
-    shm_buffers backdrop;
-    wp_viewport *backdrop_viewport = nullptr;
-    wl_surface *picture_surface = nullptr;
-    wl_subsurface *subsurface = nullptr;
-    wp_viewport *picture_viewport = nullptr;
-
-    shm_buffers buffers;  // the picture's
+    shm_buffers buffers;
     frame_scaler scaler;
     buffer_history history;  // what each buffer misses of the frame
     wl_callback *frame_callback = nullptr;  // the last frame not shown yet
@@ -87,9 +75,6 @@ struct wayland_session {
     wl_shm *shm = nullptr;
     zwlr_layer_shell_v1 *layer_shell = nullptr;
     std::uint32_t layer_shell_version = 0;
-    // Both or either may be missing: we scale the picture ourselves then.
-    wl_subcompositor *subcompositor = nullptr;
-    wp_viewporter *viewporter = nullptr;
     std::vector<std::unique_ptr<wayland_output>> outputs;
     std::vector<std::unique_ptr<wayland_seat>> seats;
     bool showing = false;      // surfaces are made for outputs
