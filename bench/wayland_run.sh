@@ -2,12 +2,13 @@
 # The whole Wayland run's cost on a private headless sway, beside xmatrix run
 # the way a screen-saver host runs X11 hacks on Wayland (`xmatrix -root`
 # drawing into XWayland's root window):
-#   bench/wayland_run.sh [saver executable]     (default: build/sorvane)
+#   bench/wayland_run.sh [saver executable ...]     (default: build/sorvane)
 # CPU: the CPU time of every thread of every process of the run - the saver
 # and sway; xmatrix, XWayland and sway - over a window of WINDOW seconds after
 # WARMUP seconds, in ms per second of wall time, on one output of each size
-# in SIZES. ROUNDS rounds, each running the saver and then xmatrix on each
-# size, so that a change in the machine's load falls on both alike. Prints
+# in SIZES. ROUNDS rounds, each running every saver and then xmatrix on
+# each size, so that a change in the machine's load falls on all alike (two
+# builds of the saver compare in the same rounds). Prints
 # the load average before and after, the medians and the saver's ratio to
 # xmatrix at each size beside its goal (bench/medians.awk).
 # Needs a build (tools/setup.sh), sway and XWayland (tools/test-packages.txt)
@@ -26,9 +27,11 @@ GOALS="wayland@1920x1080=0.2 wayland@3840x2160=0.2"
 XMATRIX=/usr/libexec/xscreensaver/xmatrix
 XMATRIX_ARGS=${XMATRIX_ARGS:--root -mode matrix}
 
-saver=${1:-build/sorvane}
-[ -x "$saver" ] || { echo "wayland_run: no $saver (build first: tools/setup.sh)" >&2; exit 1; }
-saver=$(realpath "$saver")
+savers=()
+for saver in "${@:-build/sorvane}"; do
+    [ -x "$saver" ] || { echo "wayland_run: no $saver (build first: tools/setup.sh)" >&2; exit 1; }
+    savers+=("$(realpath "$saver")")
+done
 for tool in sway swaymsg Xwayland "$XMATRIX"; do
     command -v "$tool" >/dev/null || { echo "wayland_run: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
 done
@@ -146,8 +149,10 @@ measure() {
 echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min; $(nproc) cores)"
 for round in $(seq 1 "$ROUNDS"); do
     for size in $SIZES; do
-        echo "Round $round: $saver at $size" >&2
-        measure "wayland:$saver@$size" "$saver" "$size"
+        for saver in "${savers[@]}"; do
+            echo "Round $round: $saver at $size" >&2
+            measure "wayland:$saver@$size" "$saver" "$size"
+        done
         echo "Round $round: xmatrix at $size" >&2
         measure "xmatrix@$size" xmatrix "$size"
     done
