@@ -5,82 +5,42 @@
 // is part of the test; a key sent into XWayland with XTEST would skip it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <regex>
 #include <string>
 
+#include "compositor_session.h"
 #include "e2e_support.h"
 
 namespace {
 
 const int START_MS = 20000;
 const int END_MS = 10000;
-const char *const COMPOSITOR_USER = "65534";  // nobody: the compositor's session is not ours
 
 struct gnome_session {
-    pid_t group = -1;
-    std::string directory;
-    std::string runtime_dir;  // the compositor's, 0700, its user's
-    std::string log_path;
-    std::string bus_address;
+    compositor_session compositor;
     std::string xauthority;
 };
 
-std::string as_compositor_user(void)
-{
-    return std::string("setpriv --reuid=") + COMPOSITOR_USER + " --regid=" + COMPOSITOR_USER + " --clear-groups ";
-}
-
 bool start_gnome(gnome_session *session, x_server *xwayland)
 {
-    char directory[] = "/tmp/sorvane-e2e-gnome-XXXXXX";
-    if (mkdtemp(directory) == nullptr)
+    compositor_session *compositor = &session->compositor;
+    if (!make_compositor_session(compositor, "gnome") ||
+        !launch_compositor(compositor, "mutter --headless --wayland --virtual-monitor 1920x1080"))
         return false;
-    session->directory = directory;
-    session->runtime_dir = session->directory + "/run";
-    session->log_path = session->directory + "/mutter.log";
-    const std::string owner = std::string(COMPOSITOR_USER) + ":" + COMPOSITOR_USER;
-    if (run_command("chmod 755 " + session->directory + " && mkdir -m 700 " + session->runtime_dir + " && chown " +
-                    owner + " " + session->runtime_dir) != 0)
-        return false;
-    const std::string command =
-        as_compositor_user() + "env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR=" + session->runtime_dir +
-        " HOME=" + session->runtime_dir +
-        " dbus-run-session -- sh -c 'echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$XDG_RUNTIME_DIR/bus\"; "
-        "exec mutter --headless --wayland --virtual-monitor 1920x1080'";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        setsid();
-        const int log = open(session->log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    session->group = pid;
     // XWayland is up once the compositor names its display and its key file.
     const std::regex display_line("Using public X11 display (:[0-9]+)");
     const bool up = wait_until(
         [&] {
             std::smatch found;
-            const std::string log = file_bytes(session->log_path);
+            const std::string log = file_bytes(compositor->log_path);
             if (!std::regex_search(log, found, display_line))
                 return false;
             std::string auth;
-            run_command("ls " + session->runtime_dir + "/.mutter-Xwaylandauth.* 2>/dev/null", &auth);
-            session->bus_address = file_bytes(session->runtime_dir + "/bus");
-            if (auth.empty() || session->bus_address.empty())
+            run_command("ls " + compositor->runtime_dir + "/.mutter-Xwaylandauth.* 2>/dev/null", &auth);
+            if (auth.empty())
                 return false;
             session->xauthority = auth.substr(0, auth.find('\n'));
-            session->bus_address = session->bus_address.substr(0, session->bus_address.find('\n'));
             xwayland->display = found[1];
             return run_command("DISPLAY=" + xwayland->display + " XAUTHORITY=" + session->xauthority +
                                " xdpyinfo >/dev/null 2>&1") == 0;
@@ -98,18 +58,7 @@ bool start_gnome(gnome_session *session, x_server *xwayland)
 
 void stop_gnome(gnome_session *session, x_server *xwayland)
 {
-    if (session->group > 0) {
-        kill(-session->group, SIGTERM);
-        if (!wait_until([&] { return waitpid(session->group, nullptr, WNOHANG) == session->group; }, 5000)) {
-            kill(-session->group, SIGKILL);
-            waitpid(session->group, nullptr, 0);
-        }
-        // The session bus and XWayland are in the group too.
-        kill(-session->group, SIGKILL);
-        session->group = -1;
-    }
-    if (!session->directory.empty())
-        run_command("rm -rf " + shell_quoted(session->directory));
+    stop_compositor(&session->compositor);
     if (!xwayland->runtime_dir.empty())
         run_command("rm -rf " + shell_quoted(xwayland->runtime_dir));
     unsetenv("XAUTHORITY");
@@ -117,8 +66,8 @@ void stop_gnome(gnome_session *session, x_server *xwayland)
 
 bool type_key_through_seat(const gnome_session &session, const std::string &keysym)
 {
-    return run_command(as_compositor_user() + "env DBUS_SESSION_BUS_ADDRESS=" + shell_quoted(session.bus_address) +
-                       " python3 " + SORVANE_SOURCE_DIR "/tools/mutter-key.py " + keysym + " 1") == 0;
+    return run_as_compositor_user(session.compositor,
+                                  "python3 " SORVANE_SOURCE_DIR "/tools/mutter-key.py " + keysym + " 1") == 0;
 }
 
 // The saver's full-screen window: the one the size of the screen that is not
@@ -139,7 +88,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(start_gnome(&session, &xwayland)) << file_bytes(session.log_path);
+        ASSERT_TRUE(start_gnome(&session, &xwayland)) << file_bytes(session.compositor.log_path);
     }
 
     void TearDown() override

@@ -310,6 +310,18 @@ std::string output_on_display(const x_server &server, const std::string &command
     return text;
 }
 
+bool session_processes_left(pid_t group)
+{
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    return kill(-group, 0) == 0;
+}
+
+void reap_process_group(pid_t group, int timeout_ms)
+{
+    wait_until([&] { return !session_processes_left(group); }, timeout_ms);
+}
+
 int run_command(const std::string &command, std::string *output)
 {
     FILE *pipe = popen(command.c_str(), "r");

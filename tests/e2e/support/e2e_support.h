@@ -83,6 +83,14 @@ bool wait_for_signal_handler(const program_run *run, int signal_number, int time
 // directory can be taken.
 bool saver_lock_is_free(const std::string &runtime_dir);
 
+// Whether a process group (a session's, after its teardown or a test's own
+// ending of it) still has a process; its ended processes that came back to
+// the test (a child subreaper's orphans) are reaped first.
+bool session_processes_left(pid_t group);
+// Reaps such processes until none of the group is left or `timeout_ms` have
+// passed.
+void reap_process_group(pid_t group, int timeout_ms);
+
 // Runs a shell command; its exit code (-1 when it did not exit), and what it
 // printed on standard output, trailing newlines removed.
 int run_command(const std::string &command, std::string *output = nullptr);

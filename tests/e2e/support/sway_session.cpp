@@ -138,17 +138,6 @@ bool fail(sway_session *session, const std::string &reason)
     return false;
 }
 
-void reap_group(pid_t group, int timeout_ms)
-{
-    wait_until(
-        [&] {
-            while (waitpid(-group, nullptr, WNOHANG) > 0) {
-            }
-            return kill(-group, 0) != 0;
-        },
-        timeout_ms);
-}
-
 }  // namespace
 
 bool start_sway(sway_session *session, const sway_options &options)
@@ -248,13 +237,6 @@ void kill_sway(sway_session *session)
     }
 }
 
-bool session_processes_left(pid_t group)
-{
-    while (waitpid(-group, nullptr, WNOHANG) > 0) {
-    }
-    return kill(-group, 0) == 0;
-}
-
 void stop_sway(sway_session *session)
 {
     if (session->pid > 0) {
@@ -272,9 +254,9 @@ void stop_sway(sway_session *session)
         session->pointer_pid = -1;
     }
     if (session->group > 0) {
-        reap_group(session->group, STOP_MS / 5);  // XWayland and the panel end with sway
+        reap_process_group(session->group, STOP_MS / 5);  // XWayland and the panel end with sway
         kill(-session->group, SIGKILL);
-        reap_group(session->group, STOP_MS);
+        reap_process_group(session->group, STOP_MS);
         session->group = -1;
     }
     // A killed sway leaves its XWayland's socket and lock behind.

@@ -88,8 +88,4 @@ bool add_output(const sway_session &session, std::string *name);
 bool set_output_mode(const sway_session &session, const std::string &output, int width, int height, int scale);
 bool disable_output(const sway_session &session, const std::string &output);
 
-// Whether the session's process group still has a process (after stop_sway
-// or a test's own ending of sway).
-bool session_processes_left(pid_t group);
-
 #endif
