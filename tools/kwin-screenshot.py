@@ -5,7 +5,7 @@ draws it, to standard output as a binary PPM: its screenshot D-Bus interface
 is DBUS_SESSION_BUS_ADDRESS; the compositor serves only a caller it trusts,
 or any caller when it runs with KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1.
 
-    tools/kwin-screenshot.py OUTPUT > picture.ppm    (OUTPUT as Virtual-1)
+    tools/kwin-screenshot.py OUTPUT > picture.ppm    (OUTPUT as Virtual-0, the virtual backend's first)
 
 Exit code 0 with a picture, 1 with the reason on standard error.
 """
