@@ -72,17 +72,20 @@ std::string window_manager_name(Display *display)
     return name;
 }
 
-bool keyboard_follows_x_focus(Display *display)
+bool window_manager_is_gnomes(Display *display)
 {
-    if (!x_server_is_xwayland(display))
-        return false;
     const std::string name = window_manager_name(display);
     return name == "GNOME Shell" || name.compare(0, 6, "Mutter") == 0;
 }
 
-void take_keyboard_from_compositor(Display *display, Window window)
+bool keyboard_follows_x_focus(Display *display)
 {
-    if (window == None || !keyboard_follows_x_focus(display))
+    return x_server_is_xwayland(display) && window_manager_is_gnomes(display);
+}
+
+void put_x_focus_on(Display *display, Window window)
+{
+    if (window == None)
         return;
     // A window not yet viewable cannot take the focus: then the grab is all
     // there is, as before.

@@ -25,13 +25,15 @@ bool x_server_is_xwayland(Display *display);
 // window), or "" when there is none.
 std::string window_manager_name(Display *display);
 
-// Whether the X server is XWayland under GNOME's compositor, which names its
-// window manager "GNOME Shell", or "Mutter..." when run on its own.
+// Whether the window manager is GNOME's compositor's, which names itself
+// "GNOME Shell", or "Mutter..." when run on its own.
+bool window_manager_is_gnomes(Display *display);
+
+// Whether the X server is XWayland under GNOME's compositor.
 bool keyboard_follows_x_focus(Display *display);
 
-// Puts the X focus on `window` (mapped by now) where keyboard_follows_x_focus,
-// so that the compositor gives XWayland the keyboard. Elsewhere the grab, or
-// the compositor, already does it.
-void take_keyboard_from_compositor(Display *display, Window window);
+// Puts the X focus on `window` (mapped by now), so that a compositor whose
+// keyboard follows the X focus gives XWayland the keyboard.
+void put_x_focus_on(Display *display, Window window);
 
 #endif

@@ -19,6 +19,9 @@ static pthread_t drawing_thread;
 // holding its X lock, so never by two threads at once.
 static Window pictures_window = None;  // the full-screen window they were made for (or refused for)
 static bool pictures_open = false;
+// Worked out once, before the mode is set: whether the window must take the
+// X focus for the compositor to give XWayland the keyboard.
+static bool focus_takes_keyboard = false;
 static monitor_pictures pictures;
 static const std::uint16_t *frame_rows[PICTURE_HEIGHT];
 
@@ -70,7 +73,7 @@ static void take_keyboard_for_window(void)
         return;
     // The window must be on the server before our connection names it.
     XSync(_xwin.display, False);
-    take_keyboard_from_compositor(display, pictures_window);
+    put_x_focus_on(display, pictures_window);
 }
 
 // Called for every change to the screen (and for Allegro's window
@@ -85,7 +88,8 @@ static void redraw_screen(int x, int y, int width, int height)
         pictures_open = false;
         pictures_window = _xwin.fs_window;
         if (pictures_window != None) {
-            take_keyboard_for_window();
+            if (focus_takes_keyboard)
+                take_keyboard_for_window();
             open_pictures();
         }
     }
@@ -106,7 +110,9 @@ void show_full_screen_on_every_monitor(void)
     // XWayland only pretends to switch the mode: it would stretch the small
     // mode over the first output and leave the others live.
     Display *display = x_open_display();
-    _xwin_keep_video_mode = display != nullptr && x_server_is_xwayland(display);
+    const bool xwayland = display != nullptr && x_server_is_xwayland(display);
+    _xwin_keep_video_mode = xwayland;
+    focus_takes_keyboard = xwayland && window_manager_is_gnomes(display);
     drawing_thread = pthread_self();
     allegro_redrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = redraw_screen;
