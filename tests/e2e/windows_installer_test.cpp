@@ -295,10 +295,18 @@ TEST_P(WindowsInstaller, SilentInstallPutsThePrefixsOwnSaverInSystem32AndSilentU
     EXPECT_EQ(census.off_ramp, 0);
     // A move of the mouse ends it: a key would reach the saver only once Wine
     // has made its window active, which nothing does here without a window
-    // manager.
-    ASSERT_EQ(run_on_display(server, "xdotool mousemove_relative 5 0"), 0);
+    // manager. The saver sees the mouse only once Wine has given it the
+    // mouse, which can come well after the first frames under an emulated
+    // loader; a move before that goes by unseen, so the mouse is moved back
+    // and forth, as a person would, until the saver goes.
     int code = -1;
-    EXPECT_TRUE(wait_for_exit(&saver, 10000, &code));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            run_on_display(server, "xdotool mousemove_relative -- 5 0 sleep 0.5 mousemove_relative -- -5 0");
+            return wait_for_exit(&saver, 500, &code);
+        },
+        30000))
+        << "no move of the mouse ended the saver";
     EXPECT_EQ(code, 0);
     end_program(&saver);
 

@@ -229,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
     EndingsOnTwoMonitors, WineEndsOn,
     ::testing::Values(ending{"Key", true, "xdotool key a", 2},
                       ending{"MouseMoveAcross", false, "xdotool mousemove_relative 5 0", 2},
-                      ending{"MouseMoveOntoTheSecondMonitor", false, "xdotool mousemove 960 240", 2},
+                      // The full-screen mouse keeps the pointer on the
+                      // saver's monitor (a jump straight to a place on the
+                      // second would leave it where it is): a person's
+                      // move towards the second reaches the saver as motion.
+                      ending{"MouseMoveTowardsTheSecondMonitor", false, "xdotool mousemove_relative 640 0", 2},
                       ending{"MouseButton", true, "xdotool mousedown 1 sleep 0.2 mouseup 1", 2},
                       ending{"SwitchAway", true,
                              "xdotool windowfocus $(xwininfo -root | awk '/Window id/ {print $4}')", 2}),

@@ -199,9 +199,16 @@ bool wait_for_exit(program_run *run, int timeout_ms, int *exit_code)
     return true;
 }
 
+// Asked without reaping the process, so that its exit status is still there
+// for wait_for_status after an ending was seen here.
 bool still_running(const program_run *run)
 {
-    return run->pid > 0 && waitpid(run->pid, nullptr, WNOHANG) == 0;
+    if (run->pid <= 0)
+        return false;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(run->pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
 }
 
 std::string program_directory(const program_run *run)
