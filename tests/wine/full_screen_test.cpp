@@ -34,6 +34,14 @@ protected:
             return;
         }
         ASSERT_TRUE(start_wine_session_on_monitors(&session, "640x480x16", monitors));
+        // The pointer starts on the seam, on the second monitor. Wine keeps
+        // a full-screen saver's pointer on the saver's monitor and reports
+        // the jump that makes as a move of the mouse, which ends a saver
+        // that has already taken its start position (seen with the 32-bit
+        // build, whose start is slow); Windows counts only the mouse's own
+        // motion. The pointer is put on the primary monitor, where no jump
+        // happens.
+        ASSERT_EQ(run_on_display(session.server, "xdotool mousemove 320 240"), 0);
         const std::vector<win32_monitor> found = list_monitors(session);
         ASSERT_EQ(static_cast<int>(found.size()), monitors) << "Wine does not see the monitors";
         for (int index = 0; index < monitors; index++) {
