@@ -238,9 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ending{"Key", true, "xdotool key a", 2},
                       ending{"MouseMoveAcross", false, "xdotool mousemove_relative 5 0", 2},
                       // The full-screen mouse keeps the pointer on the
-                      // saver's monitor (a jump straight to a place on the
-                      // second would leave it where it is): a person's
-                      // move towards the second reaches the saver as motion.
+                      // saver's monitor: a jump straight to a place on the
+                      // second stops at the edge, or moves nothing when the
+                      // pointer is there already. A person's move towards
+                      // the second reaches the saver as motion.
                       ending{"MouseMoveTowardsTheSecondMonitor", false, "xdotool mousemove_relative 640 0", 2},
                       ending{"MouseButton", true, "xdotool mousedown 1 sleep 0.2 mouseup 1", 2},
                       ending{"SwitchAway", true,
