@@ -73,7 +73,7 @@ TEST_P(ManagerName, IsReadFromTheCheckWindowOrIsEmpty)
     EXPECT_EQ(window_manager_name(display), GetParam().expected);
     // Xvfb is no XWayland: the focus is never taken, whatever the name.
     EXPECT_FALSE(x_server_is_xwayland(display));
-    EXPECT_FALSE(keyboard_follows_x_focus(display));
+    EXPECT_FALSE(keyboard_follows_x_focus(display, x_server_is_xwayland(display)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,15 +72,17 @@ std::string window_manager_name(Display *display)
     return name;
 }
 
-bool window_manager_is_gnomes(Display *display)
+// GNOME's compositor names its window manager "GNOME Shell", or "Mutter..."
+// when run on its own.
+static bool window_manager_is_gnomes(Display *display)
 {
     const std::string name = window_manager_name(display);
     return name == "GNOME Shell" || name.compare(0, 6, "Mutter") == 0;
 }
 
-bool keyboard_follows_x_focus(Display *display)
+bool keyboard_follows_x_focus(Display *display, bool server_is_xwayland)
 {
-    return x_server_is_xwayland(display) && window_manager_is_gnomes(display);
+    return server_is_xwayland && window_manager_is_gnomes(display);
 }
 
 void put_x_focus_on(Display *display, Window window)

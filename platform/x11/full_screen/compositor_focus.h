@@ -25,12 +25,9 @@ bool x_server_is_xwayland(Display *display);
 // window), or "" when there is none.
 std::string window_manager_name(Display *display);
 
-// Whether the window manager is GNOME's compositor's, which names itself
-// "GNOME Shell", or "Mutter..." when run on its own.
-bool window_manager_is_gnomes(Display *display);
-
-// Whether the X server is XWayland under GNOME's compositor.
-bool keyboard_follows_x_focus(Display *display);
+// Whether the X server is XWayland under GNOME's compositor; whether it is
+// XWayland at all (x_server_is_xwayland) is known to the caller already.
+bool keyboard_follows_x_focus(Display *display, bool server_is_xwayland);
 
 // Puts the X focus on `window` (mapped by now), so that a compositor whose
 // keyboard follows the X focus gives XWayland the keyboard.

@@ -112,7 +112,7 @@ void show_full_screen_on_every_monitor(void)
     Display *display = x_open_display();
     const bool xwayland = display != nullptr && x_server_is_xwayland(display);
     _xwin_keep_video_mode = xwayland;
-    focus_takes_keyboard = xwayland && window_manager_is_gnomes(display);
+    focus_takes_keyboard = display != nullptr && keyboard_follows_x_focus(display, xwayland);
     drawing_thread = pthread_self();
     allegro_redrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = redraw_screen;
