@@ -4,7 +4,9 @@
 // table otherwise, and the step leaves the columns where they are, so that
 // every frame is the one render_frames draws. The step also counts the
 // frames, in a file the tests read while the run goes on (see
-// the embedded tests).
+// the embedded tests), and can hold one column of the screen table back
+// until the tests ask for it, so that the frame changes in that column alone
+// while the run goes on.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,16 @@
 #include <unistd.h>
 
 #include "fixed_columns.h"
+#include "rain_columns.h"
 #include "rain_frame.h"
+
+// SORVANE_FIXED_LATE_COLUMN_FILE names a file: until it exists, the screen
+// table's column LATE_COLUMN (frame rows 0 to 450 at x 270, in the middle
+// of the frame) is left out; the first step that finds the file puts it
+// back, and the frames are the table's from then on.
+#define LATE_COLUMN 30
+static const char *late_column_file = nullptr;
+static rain_column late_column;
 
 extern "C" void __real__Z10rain_setupv(void);
 
@@ -28,6 +39,11 @@ extern "C" void __wrap__Z10rain_setupv(void)
         lay_out_edge_columns();
     else
         lay_out_screen_columns();
+    late_column_file = std::getenv("SORVANE_FIXED_LATE_COLUMN_FILE");
+    if (late_column_file != nullptr && column_count > LATE_COLUMN) {
+        late_column = columns[LATE_COLUMN];
+        columns[LATE_COLUMN].x = -2000;  // wholly outside the frame
+    }
 }
 
 // SORVANE_FRAME_COUNT_FILE names a file that holds the number of steps so
@@ -57,6 +73,10 @@ static volatile std::uint32_t *frame_count(void)
 
 extern "C" void __wrap__Z9rain_stepv(void)
 {
+    if (late_column_file != nullptr && access(late_column_file, F_OK) == 0) {
+        columns[LATE_COLUMN] = late_column;
+        late_column_file = nullptr;
+    }
     volatile std::uint32_t *count = frame_count();
     if (count != nullptr)
         __atomic_store_n(count, *count + 1, __ATOMIC_RELEASE);

@@ -20,6 +20,7 @@
 
 #include "e2e_support.h"
 #include "fixed_frames.h"
+#include "host_windows.h"
 #include "sway_session.h"
 #include "x_inspection.h"
 
@@ -385,6 +386,7 @@ TEST_F(WaylandRun, TheX11RunForcedShowsRainThroughXWaylandAndEndsOnAKey)
 struct forced_case {
     const char *name;
     std::vector<std::string> environment;
+    std::vector<std::string> args = {"/s"};
 };
 
 void PrintTo(const forced_case &forced, std::ostream *out)
@@ -400,7 +402,7 @@ TEST_P(ForcedDisplay, EndsWithOneAndAMessageWhenItCannotStart)
     program_run run;
     std::vector<std::string> environment = GetParam().environment;
     environment.push_back("WINDIR=" + default_windir());
-    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), {"/s"}, environment));
+    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), GetParam().args, environment));
     int code = -1000;
     ASSERT_TRUE(wait_for_exit(&run, END_MS, &code)) << "no end";
     EXPECT_EQ(code, 1);
@@ -413,7 +415,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(forced_case{"WaylandWithoutWaylandDisplay", {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY"}},
                       forced_case{"WaylandWithNoCompositorThere",
                                   {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY=/nonexistent/wayland-9"}},
-                      forced_case{"X11WithoutDisplay", {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"}}),
+                      forced_case{"X11WithoutDisplay", {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"}},
+                      // The display hack, with neither a compositor nor an X server to draw on.
+                      forced_case{"HackWithNoCompositorThere",
+                                  {"WAYLAND_DISPLAY=/nonexistent/wayland-9", "WAYLAND_SOCKET", "DISPLAY",
+                                   "XSCREENSAVER_WINDOW"},
+                                  {"-root"}}),
     [](const ::testing::TestParamInfo<forced_case> &param_info) { return param_info.param.name; });
 
 // sway standing in for a locker: no wallpaper, whose surface would lie over
@@ -507,5 +514,99 @@ INSTANTIATE_TEST_SUITE_P(Ends, SwaySessionEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &param_info) {
                              return param_info.param ? "SwayKilledFirst" : "Stopped";
                          });
+
+// Two screenshots of an output 300 ms apart differ: the rain goes on.
+::testing::AssertionResult rain_moves(const sway_session &session, const std::string &output)
+{
+    rgb_image first;
+    rgb_image second;
+    if (!output_screenshot(session, output, &first))
+        return ::testing::AssertionFailure() << "no screenshot of " << output;
+    sleep_ms(300);
+    if (!output_screenshot(session, output, &second))
+        return ::testing::AssertionFailure() << "no second screenshot of " << output;
+    if (first.pixels == second.pixels)
+        return ::testing::AssertionFailure() << output << " shows the same picture 300 ms later";
+    return ::testing::AssertionSuccess();
+}
+
+// A full-screen window hides the panels' layer on its output; the rain lies
+// above it, and moves, on every output.
+TEST_F(WaylandRun, CoversAFullScreenWindowAndGoesOnOnEveryOutput)
+{
+    start_session(TWO_OUTPUTS, true, true);
+    ASSERT_TRUE(set_pointer(session, 960, 540));
+    program_run window;
+    std::string id;
+    ASSERT_TRUE(open_host(xwayland_server(session), 400, 300, &window, &id));
+    // Full screen once sway has mapped and focused it: the panel is gone.
+    const bool covered = wait_until(
+        [&] {
+            rgb_image image;
+            return swaymsg(session, "fullscreen enable") && output_screenshot(session, "HEADLESS-1", &image) &&
+                   count_colour(image, PANEL) == 0;
+        },
+        START_MS);
+    ASSERT_TRUE(covered) << "no full-screen window over the panel";
+
+    start_saver(&saver, sorvane_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    EXPECT_TRUE(rain_moves(session, "HEADLESS-1"));
+    EXPECT_TRUE(rain_moves(session, "HEADLESS-2"));
+
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";
+    EXPECT_EQ(code, 0) << program_output(&saver);
+    end_program(&window);
+}
+
+// After its first frames the frame changes in one column alone (the copy of
+// the saver holds it back until the file is there): the compositor must be
+// told where, on outputs whose picture lies lower than their top (60 and 32
+// rows), and show the new frame pixel for pixel.
+TEST_F(WaylandRun, AFrameThatChangesInOneColumnIsShownPixelForPixel)
+{
+    start_session(TWO_OUTPUTS);
+    const std::string late_column = session.client_runtime_dir + "/late-column";
+    start_saver(&saver, fixed_rain_path(), {"/s"}, {"SORVANE_FIXED_LATE_COLUMN_FILE=" + late_column});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    for (const output_frame &frame : TWO_OUTPUTS_FRAMES) {
+        rgb_image image;
+        ASSERT_TRUE(output_screenshot(session, frame.output, &image));
+        ASSERT_FALSE(shows_frames(image, reference_frame("screen"), {frame.place}, 16))
+            << frame.output << " shows the column before it came";
+    }
+
+    ASSERT_EQ(run_command("touch " + shell_quoted(late_column)), 0);
+    EXPECT_TRUE(frames_shown(saver, TWO_OUTPUTS_FRAMES));
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";
+    EXPECT_EQ(code, 0) << program_output(&saver);
+}
+
+// The locker's background program for one output leaves the others as they
+// were: nothing of it on them.
+TEST_F(WaylandRun, TheLockerHackShowsNothingOnTheOutputsNotNamed)
+{
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
+    rgb_image before;
+    ASSERT_TRUE(output_screenshot(session, "HEADLESS-2", &before));
+    program_run host;
+    ASSERT_TRUE(start_program(&host, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
+                              client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-1"})));
+    ASSERT_TRUE(frames_shown(host, {TWO_OUTPUTS_FRAMES[0]})) << program_output(&host);
+    // Its surface on another output would have come with the first one's;
+    // a few frames more.
+    sleep_ms(500);
+    rgb_image after;
+    ASSERT_TRUE(output_screenshot(session, "HEADLESS-2", &after));
+    EXPECT_TRUE(after.pixels == before.pixels) << "HEADLESS-2 changed";
+    send_signal(&host, SIGUSR1);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&host, END_MS, &code));
+    end_program(&host);
+}
 
 }  // namespace

@@ -197,7 +197,8 @@ protected:
         ASSERT_EQ(session.outputs.size(), 1u);
         output = session.outputs[0].get();
         output_object = id_of(output->output);
-        compositor.send(message(output_object, OUTPUT_MODE).word(WL_OUTPUT_MODE_CURRENT).word(1280).word(1024).word(60000));
+        compositor.send(
+            message(output_object, OUTPUT_MODE).word(WL_OUTPUT_MODE_CURRENT).word(1280).word(1024).word(60000));
         compositor.send(message(output_object, OUTPUT_SCALE).word(1));
         compositor.send(message(output_object, OUTPUT_NAME).text("OUT-1"));
         compositor.send(message(output_object, OUTPUT_DONE));
