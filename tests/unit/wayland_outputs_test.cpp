@@ -225,6 +225,8 @@ protected:
     void TearDown() override
     {
         close_wayland_session(&session);
+        // Ends the reader also when the session never connected.
+        shutdown(compositor.fd, SHUT_RDWR);
         if (compositor.reader.joinable())
             compositor.reader.join();
         close(compositor.fd);
