@@ -132,9 +132,10 @@ struct stand_in_compositor {
                 if (size < 8 || pending.size() < size)
                     break;
                 request taken = {head[0], static_cast<int>(head[1] & 0xFFFF), std::vector<std::uint32_t>(size / 4 - 2)};
-                std::memcpy(taken.words.data(), pending.data() + 8, size - 8);
+                if (size > 8)
+                    std::memcpy(taken.words.data(), pending.data() + 8, size - 8);
                 pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(size));
-                if (taken.object == 1 && taken.opcode == WL_DISPLAY_SYNC) {
+                if (taken.object == 1 && taken.opcode == WL_DISPLAY_SYNC && !taken.words.empty()) {
                     send(message(taken.words[0], CALLBACK_DONE).word(0));
                     send(message(1, DISPLAY_DELETE_ID).word(taken.words[0]));
                 }
