@@ -39,8 +39,8 @@ extern "C" void __wrap__Z10rain_setupv(void)
         lay_out_edge_columns();
     else
         lay_out_screen_columns();
-    late_column_file = std::getenv("SORVANE_FIXED_LATE_COLUMN_FILE");
-    if (late_column_file != nullptr && column_count > LATE_COLUMN) {
+    late_column_file = column_count > LATE_COLUMN ? std::getenv("SORVANE_FIXED_LATE_COLUMN_FILE") : nullptr;
+    if (late_column_file != nullptr) {
         late_column = columns[LATE_COLUMN];
         columns[LATE_COLUMN].x = -2000;  // wholly outside the frame
     }
