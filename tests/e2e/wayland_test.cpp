@@ -5,7 +5,8 @@
 // desktop or panel pixel - started by swayidle as a person would; it ends
 // with its code on every input and signal, never on the place where the
 // pointer was left; follows outputs added, resized and removed; ends with
-// 255 when the compositor goes. A second start shows the box through
+// 255 when the compositor goes. It lies over a full-screen window and goes
+// on, and a frame that changes in one column shows pixel for pixel. A second start shows the box through
 // XWayland. A locker's background program gets its connection handed over.
 // The X11 run, forced, still works through XWayland.
 #include <gtest/gtest.h>
