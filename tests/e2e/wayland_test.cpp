@@ -65,10 +65,14 @@ class WaylandRun : public ::testing::Test {
 protected:
     sway_session session;
     program_run saver;
+    program_run keyboard;  // a keyboard held for the whole test
+    program_run locker;
 
     void TearDown() override
     {
         end_program(&saver);
+        end_program(&locker);
+        end_program(&keyboard);
         stop_sway(&session);
     }
 
@@ -342,6 +346,59 @@ INSTANTIATE_TEST_SUITE_P(Places, WaylandStartPosition,
                                            pointer_place{"SecondBottomRight", LAYOUT_WIDTH - 1, 511},
                                            pointer_place{"SecondBottomLeft", 1920, 511}),
                          [](const ::testing::TestParamInfo<pointer_place> &param_info) { return param_info.param.name; });
+
+const rgb LOCKER = {0, 255, 0};  // swaylock -c 00ff00
+
+// swaylock started over the rain, as swayidle starts it some time after the
+// saver (layer shell and input inhibitor). Measured on sway 1.7: its
+// inhibitor takes the keyboard from the run, and sway gives it back to the
+// oldest overlay surface that asks for it - the run's - within milliseconds,
+// as soon as the locker's surfaces map; the rain stays over the locker. So
+// the run goes on through that moment and ends on a key, and the locker then
+// holds the screen.
+TEST_F(WaylandRun, GoesOnOverASwaylockThatTakesTheKeyboardOnlyForAMoment)
+{
+    start_session(TWO_OUTPUTS);
+    // sway's seat has a keyboard only while a keyboard device exists: one
+    // held by wtype for the whole test (it sleeps a minute, typing nothing).
+    ASSERT_TRUE(start_program(&keyboard, nullptr, "/usr/bin/wtype", {"-s", "60000"}, client_environment()));
+    start_saver(&saver, sorvane_path(), {"/s"}, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "enter") > 0; }, END_MS))
+        << "the keyboard never came to the run";
+    const int leaves = events_received(saver, "wl_keyboard", "leave");
+
+    ASSERT_TRUE(start_program(&locker, nullptr, "/usr/bin/swaylock", {"-c", "00ff00"},
+                              client_environment({"WAYLAND_DEBUG=client"})));
+    // It took the input and its surfaces are up on both outputs, and the
+    // keyboard left the run.
+    ASSERT_TRUE(wait_until([&] { return events_received(locker, "zwlr_layer_surface_v1", "configure") >= 2; },
+                           START_MS))
+        << "the locker's surfaces were never configured";
+    EXPECT_EQ(events_received(locker, "zwlr_input_inhibit_manager_v1", "get_inhibitor"), 1);
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "leave") > leaves; }, END_MS))
+        << "the keyboard never left the run";
+
+    sleep_ms(STILL_RUNNING_MS);
+    ASSERT_TRUE(still_running(&saver)) << "the run ended with the locker's start";
+    EXPECT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(saver_lock_is_free(session.client_runtime_dir));
+    for (const std::string output : {"HEADLESS-1", "HEADLESS-2"}) {
+        rgb_image image;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return output_screenshot(session, output, &image) &&
+                       count_colour(image, LOCKER) > image.width * image.height * 9 / 10;
+            },
+            END_MS))
+            << output << " does not show the locker";
+    }
+    EXPECT_TRUE(still_running(&locker));
+}
 
 TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
 {
