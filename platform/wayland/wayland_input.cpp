@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "ending_keys.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "ending_keys.h"
 
 static void end_by_input(void *data)
 {
