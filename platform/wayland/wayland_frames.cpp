@@ -11,6 +11,7 @@
 #include "frame_clock.h"
 #include "pixel_formats.h"
 #include "rain_picture.h"
+#include "wayland_input.h"
 #include "wayland_outputs.h"
 
 // XRGB8888's pixel for each of the frame's colours, and the frame's rows.
@@ -63,6 +64,8 @@ frames_end run_wayland_frames(wayland_session *session)
     bool frame_due = true;
     for (;;) {
         if (session->input_ended || stop_signal_came() != 0)
+            return FRAMES_ENDED;
+        if (frame_due && keyboard_taken_away(session))
             return FRAMES_ENDED;
         if (frame_due) {
             rain_draw();

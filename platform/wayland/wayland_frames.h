@@ -7,7 +7,7 @@
 #include "wayland_session.h"
 
 enum frames_end {
-    FRAMES_ENDED,            // input ended the run, or a stop signal came
+    FRAMES_ENDED,            // input ended the run, the keyboard was taken away, or a stop signal came
     FRAMES_COMPOSITOR_GONE,  // the connection closed or failed
 };
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include "ending_keys.h"
 
 static void end_by_input(void *data)
 {
@@ -11,10 +14,22 @@ static void end_by_input(void *data)
 
 extern "C" {
 
-// The keymap is not needed: any key ends the run.
+// The modifier keys are told by what the keymap makes of each key, as the
+// X11 run does: a layout or a virtual keyboard may give any key any meaning.
 static void on_keymap(void *data, wl_keyboard *keyboard, std::uint32_t format, std::int32_t fd, std::uint32_t size)
 {
-    (void)data, (void)keyboard, (void)format, (void)size;
+    (void)keyboard;
+    wayland_seat *seat = static_cast<wayland_seat *>(data);
+    bool read = false;
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void *text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            read = read_modifier_keys(static_cast<const char *>(text), size, &seat->modifier_keys);
+            munmap(text, size);
+        }
+    }
+    if (!read)
+        standard_modifier_keys(&seat->modifier_keys);
     close(fd);
 }
 
@@ -22,19 +37,29 @@ static void on_keymap(void *data, wl_keyboard *keyboard, std::uint32_t format, s
 static void on_keyboard_enter(void *data, wl_keyboard *keyboard, std::uint32_t serial, wl_surface *surface,
                               wl_array *keys)
 {
-    (void)data, (void)keyboard, (void)serial, (void)surface, (void)keys;
+    (void)keyboard, (void)serial, (void)keys;
+    wayland_seat *seat = static_cast<wayland_seat *>(data);
+    seat->keyboard_came = true;
+    seat->keyboard_on = true;
+    seat->keyboard_surface = surface;
+    seat->keyboard_away_frames = 0;
 }
 
 static void on_keyboard_leave(void *data, wl_keyboard *keyboard, std::uint32_t serial, wl_surface *surface)
 {
-    (void)data, (void)keyboard, (void)serial, (void)surface;
+    (void)keyboard, (void)serial, (void)surface;
+    wayland_seat *seat = static_cast<wayland_seat *>(data);
+    seat->keyboard_on = false;
+    seat->keyboard_surface = nullptr;
 }
 
+// A modifier or lock key alone does not end the run, as in the other runs.
 static void on_key(void *data, wl_keyboard *keyboard, std::uint32_t serial, std::uint32_t time, std::uint32_t key,
                    std::uint32_t state)
 {
-    (void)keyboard, (void)serial, (void)time, (void)key;
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+    (void)keyboard, (void)serial, (void)time;
+    const wayland_seat *seat = static_cast<wayland_seat *>(data);
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED && (key >= KEY_CODE_COUNT || !seat->modifier_keys.test(key)))
         end_by_input(data);
 }
 
@@ -61,8 +86,8 @@ static void on_pointer_enter(void *data, wl_pointer *pointer, std::uint32_t seri
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     wayland_seat *seat = static_cast<wayland_seat *>(data);
     seat->pointer_entered = true;
-    seat->start_x = x;
-    seat->start_y = y;
+    seat->start_x = wl_fixed_to_int(x);
+    seat->start_y = wl_fixed_to_int(y);
 }
 
 static void on_pointer_leave(void *data, wl_pointer *pointer, std::uint32_t serial, wl_surface *surface)
@@ -75,7 +100,7 @@ static void on_pointer_motion(void *data, wl_pointer *pointer, std::uint32_t tim
 {
     (void)pointer, (void)time;
     const wayland_seat *seat = static_cast<wayland_seat *>(data);
-    if (seat->pointer_entered && (x != seat->start_x || y != seat->start_y))
+    if (seat->pointer_entered && (wl_fixed_to_int(x) != seat->start_x || wl_fixed_to_int(y) != seat->start_y))
         end_by_input(data);
 }
 
@@ -87,11 +112,11 @@ static void on_button(void *data, wl_pointer *pointer, std::uint32_t serial, std
         end_by_input(data);
 }
 
+// The wheel alone does not end the run, as in the other runs: a scroll
+// leaves the position and the buttons as they were.
 static void on_axis(void *data, wl_pointer *pointer, std::uint32_t time, std::uint32_t axis, wl_fixed_t value)
 {
-    (void)pointer, (void)time, (void)axis;
-    if (value != 0)
-        end_by_input(data);
+    (void)data, (void)pointer, (void)time, (void)axis, (void)value;
 }
 
 static void on_pointer_frame(void *data, wl_pointer *pointer)
@@ -111,16 +136,12 @@ static void on_axis_stop(void *data, wl_pointer *pointer, std::uint32_t time, st
 
 static void on_axis_discrete(void *data, wl_pointer *pointer, std::uint32_t axis, std::int32_t discrete)
 {
-    (void)pointer, (void)axis;
-    if (discrete != 0)
-        end_by_input(data);
+    (void)data, (void)pointer, (void)axis, (void)discrete;
 }
 
 static void on_axis_value120(void *data, wl_pointer *pointer, std::uint32_t axis, std::int32_t value120)
 {
-    (void)pointer, (void)axis;
-    if (value120 != 0)
-        end_by_input(data);
+    (void)data, (void)pointer, (void)axis, (void)value120;
 }
 
 static void on_touch_down(void *data, wl_touch *touch, std::uint32_t serial, std::uint32_t time, wl_surface *surface,
@@ -179,6 +200,10 @@ static void release_devices(wayland_seat *seat, std::uint32_t keep)
     if ((keep & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && seat->keyboard != nullptr) {
         releasable ? wl_keyboard_release(seat->keyboard) : wl_keyboard_destroy(seat->keyboard);
         seat->keyboard = nullptr;
+        // A keyboard unplugged was not taken by another program.
+        seat->keyboard_came = false;
+        seat->keyboard_on = false;
+        seat->keyboard_surface = nullptr;
     }
     if ((keep & WL_SEAT_CAPABILITY_POINTER) == 0 && seat->pointer != nullptr) {
         releasable ? wl_pointer_release(seat->pointer) : wl_pointer_destroy(seat->pointer);
@@ -198,6 +223,7 @@ static void on_capabilities(void *data, wl_seat *wayland, std::uint32_t capabili
     wayland_seat *seat = static_cast<wayland_seat *>(data);
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && seat->keyboard == nullptr) {
         seat->keyboard = wl_seat_get_keyboard(wayland);
+        standard_modifier_keys(&seat->modifier_keys);
         wl_keyboard_add_listener(seat->keyboard, &ending_keyboard_listener, seat);
     }
     if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && seat->pointer == nullptr) {
@@ -260,4 +286,27 @@ void remove_all_seats(wayland_session *session)
     for (auto &seat : session->seats)
         destroy_seat(seat.get());
     session->seats.clear();
+}
+
+void keyboard_surface_closed(wayland_session *session, wl_surface *surface)
+{
+    for (auto &seat : session->seats)
+        if (seat->keyboard_on && surface != nullptr && seat->keyboard_surface == surface) {
+            seat->keyboard_on = false;
+            seat->keyboard_surface = nullptr;
+        }
+}
+
+bool keyboard_taken_away(wayland_session *session)
+{
+    bool taken = false;
+    for (auto &seat : session->seats) {
+        if (!seat->keyboard_came || seat->keyboard_on) {
+            seat->keyboard_away_frames = 0;
+            continue;
+        }
+        if (++seat->keyboard_away_frames > KEYBOARD_AWAY_FRAMES)
+            taken = true;
+    }
+    return taken;
 }

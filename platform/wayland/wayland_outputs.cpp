@@ -6,6 +6,7 @@
 
 #include "buffer_size.h"
 #include "layer_shell.h"
+#include "wayland_input.h"
 
 // The namespace compositors may show for our surfaces.
 #define LAYER_NAMESPACE "sorvane"
@@ -77,10 +78,14 @@ static void on_layer_configure(void *data, zwlr_layer_surface_v1 *layer, std::ui
     record->draw_now = true;
 }
 
+// The keyboard may have been on it: if the compositor gives it to no other
+// surface of the run, the run ends as when another program takes it.
 static void on_layer_closed(void *data, zwlr_layer_surface_v1 *layer)
 {
     (void)layer;
-    static_cast<wayland_output *>(data)->unusable = true;
+    wayland_output *record = static_cast<wayland_output *>(data);
+    record->unusable = true;
+    keyboard_surface_closed(record->session, record->surface);
 }
 
 static void on_frame_shown(void *data, wl_callback *callback, std::uint32_t time)

@@ -10,6 +10,7 @@
 #include <wayland-client.h>
 
 #include "buffer_history.h"
+#include "ending_keys.h"
 #include "frame_changes.h"
 #include "frame_scaler.h"
 #include "picture_fit.h"
@@ -53,12 +54,20 @@ struct wayland_seat {
     wl_seat *seat = nullptr;
     std::uint32_t version = 0;  // as bound
     wl_keyboard *keyboard = nullptr;
+    key_set modifier_keys;  // by the keyboard's keymap: they alone do not end the run
     wl_pointer *pointer = nullptr;
     wl_touch *touch = nullptr;
-    // Where the pointer came onto our surface: a motion elsewhere is a move.
+    // Where the pointer came onto our surface, in whole pixels as the X11
+    // run reads it: a motion to another pixel is a move.
     bool pointer_entered = false;
-    wl_fixed_t start_x = 0;
-    wl_fixed_t start_y = 0;
+    int start_x = 0;
+    int start_y = 0;
+    // The keyboard on our surface (which), since when it came, and for how
+    // many frames it has been away since it left.
+    bool keyboard_came = false;
+    bool keyboard_on = false;
+    wl_surface *keyboard_surface = nullptr;
+    int keyboard_away_frames = 0;
 };
 
 struct wayland_session {
@@ -78,7 +87,7 @@ struct wayland_session {
     std::vector<std::unique_ptr<wayland_output>> outputs;
     std::vector<std::unique_ptr<wayland_seat>> seats;
     bool showing = false;      // surfaces are made for outputs
-    bool input_ended = false;  // a key, a move, a button, a scroll or a touch came
+    bool input_ended = false;  // a key, a move, a button or a touch came
     // What every output shows.
     const std::uint16_t *const *frame_rows = nullptr;
     const std::uint32_t *colours = nullptr;

@@ -412,11 +412,12 @@ TEST_F(DebianPackage, ControlFieldsNameItsVersionArchitectureAndDependencies)
 
     // The font's package, and what dpkg-shlibdeps found the program links:
     // at least the C library, with a minimum version, and the Wayland
-    // client library the Wayland run needs.
+    // client library and the keymap library the Wayland run needs.
     const std::string depends = ", " + control_field("Depends") + ",";
     EXPECT_NE(depends.find(", fonts-dejavu-core,"), std::string::npos) << depends;
     EXPECT_NE(depends.find(", libc6 (>= "), std::string::npos) << depends;
     EXPECT_NE(depends.find(", libwayland-client0 (>= "), std::string::npos) << depends;
+    EXPECT_NE(depends.find(", libxkbcommon0 (>= "), std::string::npos) << depends;
 }
 
 TEST_F(DebianPackage, LintianFindsNoErrorsOrWarnings)

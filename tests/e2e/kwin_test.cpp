@@ -3,8 +3,9 @@
 // shell): the saver covers the output with its rain - the fixed frame scaled
 // by two and centred, black around, no desktop pixel - goes on by itself, and
 // ends with 0 on a key typed through the compositor's own seat (the tests'
-// fake-input client) and on SIGTERM. Screenshots come from the compositor's
-// D-Bus interface (tools/kwin-screenshot.py).
+// fake-input client), on SIGTERM, and when the compositor's screen locker
+// takes the keyboard. Screenshots come from the compositor's D-Bus interface
+// (tools/kwin-screenshot.py).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -88,10 +89,10 @@ bool desktop_shown(const kwin_session &session, int timeout_ms)
 // one carries a file capability (cap_sys_resource) that an unprivileged user
 // cannot take on in a container, and a plain copy has none. The fake input
 // and the screenshots are for clients the compositor trusts by their desktop
-// file; its variables for tests open them to the test's own. Its lock
-// screen, global shortcuts and activities belong to a Plasma session and are
-// left out.
-bool start_kwin(kwin_session *session, std::string *failure)
+// file; its variables for tests open them to the test's own. Its global
+// shortcuts and activities belong to a Plasma session and are left out, and
+// so is its lock screen unless asked for.
+bool start_kwin(kwin_session *session, bool lock_screen, std::string *failure)
 {
     compositor_session *compositor = &session->compositor;
     if (!make_compositor_session(compositor, "kwin") ||
@@ -101,7 +102,8 @@ bool start_kwin(kwin_session *session, std::string *failure)
     }
     const std::string command = compositor->directory + "/kwin_wayland --virtual --width " +
                                 std::to_string(OUTPUT_WIDTH) + " --height " + std::to_string(OUTPUT_HEIGHT) +
-                                " --no-lockscreen --no-global-shortcuts --no-kactivities --socket " + SOCKET;
+                                (lock_screen ? "" : " --no-lockscreen") +
+                                " --no-global-shortcuts --no-kactivities --socket " + SOCKET;
     if (!launch_compositor(compositor, command,
                            {"KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"})) {
         *failure = "no session bus";
@@ -131,6 +133,7 @@ class KwinRun : public ::testing::Test {
 protected:
     kwin_session session;
     program_run saver;
+    bool lock_screen = false;  // KWin started with its screen locker
 
     void SetUp() override
     {
@@ -138,7 +141,7 @@ protected:
             GTEST_SKIP() << "KDE's compositor is not installed here (" << INSTALLED_KWIN
                          << ", Debian's kwin-wayland)";
         std::string failure;
-        ASSERT_TRUE(start_kwin(&session, &failure)) << failure << "\n"
+        ASSERT_TRUE(start_kwin(&session, lock_screen, &failure)) << failure << "\n"
                                                     << file_bytes(session.compositor.log_path);
     }
 
@@ -238,5 +241,64 @@ TEST_P(KwinEnding, TheRainCoversTheOutputUntilTheEndingThenTheRunEndsWithZero)
 INSTANTIATE_TEST_SUITE_P(Endings, KwinEnding,
                          ::testing::Values(ending_case{"Key", KEY}, ending_case{"Sigterm", SIGNAL}),
                          [](const ::testing::TestParamInfo<ending_case> &param_info) { return param_info.param.name; });
+
+// How many events of one kind a run started with WAYLAND_DEBUG=client has
+// received: "wl_keyboard", "leave" counts its "wl_keyboard@9.leave(" lines.
+int events_received(const program_run &run, const std::string &interface, const std::string &event)
+{
+    const std::string output = program_output(&run);
+    int count = 0;
+    for (std::size_t at = output.find(interface + "@"); at != std::string::npos;
+         at = output.find(interface + "@", at + 1)) {
+        const std::size_t dot = output.find_first_not_of("0123456789", at + interface.size() + 1);
+        if (dot != std::string::npos && output.compare(dot, event.size() + 2, "." + event + "(") == 0)
+            count++;
+    }
+    return count;
+}
+
+class KwinLockedRun : public KwinRun {
+protected:
+    KwinLockedRun() { lock_screen = true; }
+
+    bool screen_locked()
+    {
+        std::string answer;
+        return run_as_compositor_user(session.compositor,
+                                      "dbus-send --session --print-reply --dest=org.freedesktop.ScreenSaver "
+                                      "/ScreenSaver org.freedesktop.ScreenSaver.GetActive",
+                                      &answer) == 0 &&
+               answer.find("boolean true") != std::string::npos;
+    }
+};
+
+// KWin's own screen locker, asked over D-Bus as the desktop's idle timer
+// would, takes the keyboard from the rain for good: the run ends with 0 as
+// when another window takes the foreground, rather than going on hidden
+// under the locker. (Its greeter, kscreenlocker_greet, finds no Qt platform
+// for Wayland here and KWin shows its own fallback instead: the lock and its
+// keyboard are the same.)
+TEST_F(KwinLockedRun, EndsWithZeroWhenTheScreenLockerTakesTheKeyboard)
+{
+    std::vector<std::string> environment = kwin_client_environment(session);
+    environment.push_back("WAYLAND_DEBUG=client");
+    ASSERT_TRUE(start_program(&saver, nullptr, sorvane_path(), {"/s"}, environment));
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "enter") > 0; }, START_MS))
+        << "the keyboard never came to the run";
+    expect_a_run_that_goes_on();
+    ASSERT_EQ(events_received(saver, "wl_keyboard", "leave"), 0);
+
+    ASSERT_EQ(run_as_compositor_user(session.compositor,
+                                     "dbus-send --session --print-reply --dest=org.freedesktop.ScreenSaver "
+                                     "/ScreenSaver org.freedesktop.ScreenSaver.Lock >/dev/null"),
+              0);
+    ASSERT_TRUE(wait_until([&] { return screen_locked(); }, END_MS)) << "KWin did not lock the screen";
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "leave") > 0; }, END_MS))
+        << "the keyboard never left the run";
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end when the locker took the keyboard";
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(screen_locked());
+}
 
 }  // namespace

@@ -4,9 +4,12 @@
 // fixed frame scaled pixel for pixel at each output's own buffer scale, no
 // desktop or panel pixel - started by swayidle as a person would; it ends
 // with its code on every input and signal, never on the place where the
-// pointer was left; follows outputs added, resized and removed; ends with
+// pointer was left, a modifier key alone or the wheel; goes on under a
+// locker that cannot take the keyboard from it, ends when another program
+// takes it; follows outputs added, resized and removed; ends with
 // 255 when the compositor goes. It lies over a full-screen window and goes
-// on, and a frame that changes in one column shows pixel for pixel. A second start shows the box through
+// on, and a frame that changes in one column shows pixel for pixel. A second
+// start shows the box through
 // XWayland. A locker's background program gets its connection handed over.
 // The X11 run, forced, still works through XWayland.
 #include <gtest/gtest.h>
@@ -65,10 +68,14 @@ class WaylandRun : public ::testing::Test {
 protected:
     sway_session session;
     program_run saver;
+    program_run keyboard;  // a keyboard held for the whole test
+    program_run locker;
 
     void TearDown() override
     {
         end_program(&saver);
+        end_program(&locker);
+        end_program(&keyboard);
         stop_sway(&session);
     }
 
@@ -192,7 +199,7 @@ TEST_F(WaylandRun, StartedBySwayidleCoversEveryOutputWithTheFrameAndEndsOnAKey)
     end_program(&idle);
 }
 
-enum ending_kind { KEY, MOTION, BUTTON, SCROLL_UP, SCROLL_DOWN, SIGNAL };
+enum ending_kind { KEY, MOTION, BUTTON, SIGNAL };
 
 struct ending_case {
     const char *name;
@@ -228,12 +235,6 @@ TEST_P(WaylandEnding, EndsWithZeroOnceTheFirstFrameShows)
     case BUTTON:
         ASSERT_TRUE(click_button(session, "button1"));
         break;
-    case SCROLL_UP:
-        ASSERT_TRUE(click_button(session, "button4"));
-        break;
-    case SCROLL_DOWN:
-        ASSERT_TRUE(click_button(session, "button5"));
-        break;
     case SIGNAL:
         send_signal(&saver, ending.signal_number);
         break;
@@ -246,12 +247,60 @@ TEST_P(WaylandEnding, EndsWithZeroOnceTheFirstFrameShows)
 
 INSTANTIATE_TEST_SUITE_P(Endings, WaylandEnding,
                          ::testing::Values(ending_case{"Key", KEY}, ending_case{"PointerMotion", MOTION},
-                                           ending_case{"Button", BUTTON}, ending_case{"ScrollUp", SCROLL_UP},
-                                           ending_case{"ScrollDown", SCROLL_DOWN},
+                                           ending_case{"Button", BUTTON},
                                            ending_case{"Sigterm", SIGNAL, SIGTERM},
                                            ending_case{"Sigint", SIGNAL, SIGINT},
                                            ending_case{"Sighup", SIGNAL, SIGHUP}),
                          [](const ::testing::TestParamInfo<ending_case> &param_info) { return param_info.param.name; });
+
+// How many events of one kind a run started with WAYLAND_DEBUG=client has
+// received: "wl_keyboard", "key" counts its "wl_keyboard@10.key(" lines.
+int events_received(const program_run &run, const std::string &interface, const std::string &event)
+{
+    const std::string output = program_output(&run);
+    int count = 0;
+    for (std::size_t at = output.find(interface + "@"); at != std::string::npos;
+         at = output.find(interface + "@", at + 1)) {
+        const std::size_t dot = output.find_first_not_of("0123456789", at + interface.size() + 1);
+        if (dot != std::string::npos && output.compare(dot, event.size() + 2, "." + event + "(") == 0)
+            count++;
+    }
+    return count;
+}
+
+// Each modifier and lock key alone, and the wheel both ways, seen to reach
+// the run, leave it going, as in the X11 run; a letter then ends it.
+TEST_F(WaylandRun, ModifierKeysAloneAndTheWheelDoNotEndIt)
+{
+    start_session(TWO_OUTPUTS);
+    ASSERT_TRUE(set_pointer(session, 960, 540));
+    start_saver(&saver, sorvane_path(), {"/s"}, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+
+    for (const char *key : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "ISO_Level3_Shift", "Super_L",
+                            "Super_R", "Menu", "Caps_Lock", "Caps_Lock", "Num_Lock", "Scroll_Lock"}) {
+        const int before = events_received(saver, "wl_keyboard", "key");
+        ASSERT_EQ(run_in_session(session, std::string("wtype -s 100 -k ") + key), 0) << key;
+        ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "key") > before; }, END_MS))
+            << key << " did not reach the run";
+        sleep_ms(200);
+        ASSERT_TRUE(still_running(&saver)) << key << " ended the run";
+    }
+    // The pointer is over the run's surface: the scroll reaches the run.
+    for (const char *button : {"button4", "button5"}) {
+        const int before = events_received(saver, "wl_pointer", "axis");
+        ASSERT_TRUE(click_button(session, button));
+        ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_pointer", "axis") > before; }, END_MS))
+            << button << " did not reach the run";
+        sleep_ms(200);
+        ASSERT_TRUE(still_running(&saver)) << button << " ended the run";
+    }
+
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a letter";
+    EXPECT_EQ(code, 0);
+}
 
 struct pointer_place {
     const char *name;
@@ -300,6 +349,59 @@ INSTANTIATE_TEST_SUITE_P(Places, WaylandStartPosition,
                                            pointer_place{"SecondBottomRight", LAYOUT_WIDTH - 1, 511},
                                            pointer_place{"SecondBottomLeft", 1920, 511}),
                          [](const ::testing::TestParamInfo<pointer_place> &param_info) { return param_info.param.name; });
+
+const rgb LOCKER = {0, 255, 0};  // swaylock -c 00ff00
+
+// swaylock started over the rain, as swayidle starts it some time after the
+// saver (layer shell and input inhibitor). Measured on sway 1.7: its
+// inhibitor takes the keyboard from the run, and sway gives it back to the
+// oldest overlay surface that asks for it - the run's - within milliseconds,
+// as soon as the locker's surfaces map; the rain stays over the locker. So
+// the run goes on through that moment and ends on a key, and the locker then
+// holds the screen.
+TEST_F(WaylandRun, GoesOnOverASwaylockThatTakesTheKeyboardOnlyForAMoment)
+{
+    start_session(TWO_OUTPUTS);
+    // sway's seat has a keyboard only while a keyboard device exists: one
+    // held by wtype for the whole test (it sleeps a minute, typing nothing).
+    ASSERT_TRUE(start_program(&keyboard, nullptr, "/usr/bin/wtype", {"-s", "60000"}, client_environment()));
+    start_saver(&saver, sorvane_path(), {"/s"}, {"WAYLAND_DEBUG=client"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "enter") > 0; }, END_MS))
+        << "the keyboard never came to the run";
+    const int leaves = events_received(saver, "wl_keyboard", "leave");
+
+    ASSERT_TRUE(start_program(&locker, nullptr, "/usr/bin/swaylock", {"-c", "00ff00"},
+                              client_environment({"WAYLAND_DEBUG=client"})));
+    // It took the input and its surfaces are up on both outputs, and the
+    // keyboard left the run.
+    ASSERT_TRUE(wait_until([&] { return events_received(locker, "zwlr_layer_surface_v1", "configure") >= 2; },
+                           START_MS))
+        << "the locker's surfaces were never configured";
+    EXPECT_EQ(events_received(locker, "zwlr_input_inhibit_manager_v1", "get_inhibitor"), 1);
+    ASSERT_TRUE(wait_until([&] { return events_received(saver, "wl_keyboard", "leave") > leaves; }, END_MS))
+        << "the keyboard never left the run";
+
+    sleep_ms(STILL_RUNNING_MS);
+    ASSERT_TRUE(still_running(&saver)) << "the run ended with the locker's start";
+    EXPECT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    ASSERT_TRUE(type_key(session, "x"));
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "no end on a key";
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(saver_lock_is_free(session.client_runtime_dir));
+    for (const std::string output : {"HEADLESS-1", "HEADLESS-2"}) {
+        rgb_image image;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return output_screenshot(session, output, &image) &&
+                       count_colour(image, LOCKER) > image.width * image.height * 9 / 10;
+            },
+            END_MS))
+            << output << " does not show the locker";
+    }
+    EXPECT_TRUE(still_running(&locker));
+}
 
 TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
 {
