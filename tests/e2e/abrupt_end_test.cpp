@@ -71,9 +71,7 @@ TEST_P(XServerLoss, EndsTheRunAtOnceWithOneLineAndFreesTheLock)
         program_run saver;
         ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
         sleep_ms(moment_ms);
-        kill(server.pid, SIGKILL);
-        waitpid(server.pid, nullptr, 0);
-        server.pid = -1;
+        kill_x_server(&server);
         const auto killed = std::chrono::steady_clock::now();
 
         int code = -1000;

@@ -51,9 +51,7 @@ TEST(XServerLossMidFrame, EveryKillEndsTheRunWith255AndTheMessage)
         ASSERT_TRUE(wait_until([&] { return bytes_written(saver.pid) > RUNNING_BYTES; }, 30000))
             << "try " << attempt << ": the rain did not start: " << program_output(&saver);
         sleep_ms(static_cast<int>(random() % 100));
-        kill(server.pid, SIGKILL);
-        waitpid(server.pid, nullptr, 0);
-        server.pid = -1;
+        kill_x_server(&server);
 
         int code = -1000;
         EXPECT_TRUE(wait_for_exit(&saver, HANG_MS, &code))

@@ -426,7 +426,7 @@ TEST_F(Embedded, EndsWith255AndOneLineWhenTheXServerGoes)
     ASSERT_TRUE(open_host(server, 800, 600, &host, &host_id));
     start_saver({"-window-id", host_id});
     ASSERT_TRUE(picture_shown(host_id, {80, 60, 640, 480}));
-    kill(server.pid, SIGKILL);
+    kill_x_server(&server);
     EXPECT_EQ(exit_code_within(END_MS), 255);  // not 128 + a signal: no core
     EXPECT_EQ(program_output(&saver), "sorvane: lost the connection to the X display\n");
 }

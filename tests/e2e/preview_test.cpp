@@ -240,9 +240,7 @@ TEST_F(Preview, EndsWithMinusOneWhenTheXServerGoesAway)
     ASSERT_TRUE(show_preview());
     // Killed, the server cannot first destroy the windows of its clients,
     // which would end the preview as its host's going does.
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, nullptr, 0);
-    server.pid = -1;
+    kill_x_server(&server);
     EXPECT_EQ(exit_code_within(3000), 255);
     EXPECT_EQ(program_output(&preview), "sorvane: lost the connection to the X display\n");
 }

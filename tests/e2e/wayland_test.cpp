@@ -179,8 +179,12 @@ TEST_F(WaylandRun, StartedBySwayidleCoversEveryOutputWithTheFrameAndEndsOnAKey)
     start_session(TWO_OUTPUTS, true, true);
     const std::string exit_file = session.directory + "/saver-exit";
     program_run idle;
+    // Idle again a second after the key, swayidle would start the rain once
+    // more, over the desktop the test looks for: it starts it only once.
     ASSERT_TRUE(start_program(&idle, nullptr, "/usr/bin/swayidle",
-                              {"-w", "timeout", "1", shell_quoted(fixed_rain_path()) + " /s; echo $? > " + exit_file},
+                              {"-w", "timeout", "1",
+                               "[ -e " + shell_quoted(exit_file) + " ] || { " + shell_quoted(fixed_rain_path()) +
+                                   " /s; echo $? > " + shell_quoted(exit_file) + "; }"},
                               client_environment()));
     EXPECT_TRUE(frames_shown(idle, TWO_OUTPUTS_FRAMES)) << program_output(&idle);
     for (const output_frame &frame : TWO_OUTPUTS_FRAMES) {

@@ -1,6 +1,7 @@
 #include "xvfb_server.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -79,5 +80,31 @@ void stop_xvfb(xvfb_server *server)
             waitpid(server->pid, nullptr, 0);
         }
     }
+    server->pid = -1;
+    if (server->number_held) {
+        const std::string number = server->display.substr(1);
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
+        unlink(("/tmp/.X" + number + "-lock").c_str());
+        server->number_held = false;
+    }
+}
+
+void kill_xvfb(xvfb_server *server)
+{
+    if (server->pid <= 0)
+        return;
+    // The lock file is read only by servers that start: while this one still
+    // runs it can name us in its place, the way X writes it (ten digits).
+    // It is read-only, so a copy takes its place.
+    const std::string lock = "/tmp/.X" + server->display.substr(1) + "-lock";
+    const std::string copy = lock + ".test-" + std::to_string(getpid());
+    if (FILE *file = std::fopen(copy.c_str(), "w")) {
+        std::fprintf(file, "%10d\n", static_cast<int>(getpid()));
+        server->number_held = std::fclose(file) == 0 && rename(copy.c_str(), lock.c_str()) == 0;
+        if (!server->number_held)
+            unlink(copy.c_str());
+    }
+    kill(server->pid, SIGKILL);
+    waitpid(server->pid, nullptr, 0);
     server->pid = -1;
 }

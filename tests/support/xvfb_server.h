@@ -11,6 +11,7 @@
 struct xvfb_server {
     pid_t pid = -1;
     std::string display;  // ":N"
+    bool number_held = false;  // killed, its display number kept from other servers
 };
 
 // Starts Xvfb with the screens given as geometries ("64x64x16"), screen 0
@@ -19,5 +20,11 @@ struct xvfb_server {
 bool start_xvfb(xvfb_server *server, const std::vector<std::string> &screens,
                 const std::vector<std::string> &more_args = {});
 void stop_xvfb(xvfb_server *server);
+// Kills the server outright, as a crash would, and keeps its display number
+// until stop_xvfb: its lock file names this process first, so that no
+// server started beside it takes the number while the test still talks of
+// the one that went (a client that tries the display again must find no
+// server, not another test's).
+void kill_xvfb(xvfb_server *server);
 
 #endif

@@ -126,9 +126,7 @@ TEST(LostDisplay, ASecondThreadThatMeetsTheLossWaitsForTheFirstToEndTheProcess)
     ASSERT_EQ(read(ready_pipe[0], &ready, 1), 1) << "the child could not connect";
     close(ready_pipe[0]);
 
-    kill(server.pid, SIGKILL);
-    waitpid(server.pid, nullptr, 0);
-    server.pid = -1;
+    kill_xvfb(&server);
 
     // Either the process ends on its own, which it must not while its report
     // is held up, or one thread writes the report and the other waits.
@@ -161,6 +159,7 @@ TEST(LostDisplay, ASecondThreadThatMeetsTheLossWaitsForTheFirstToEndTheProcess)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << "status " << status;
     const std::size_t report = output.find_first_not_of('.');
     EXPECT_EQ(report == std::string::npos ? "" : output.substr(report), message);
+    stop_xvfb(&server);
 }
 
 }  // namespace

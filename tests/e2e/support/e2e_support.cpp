@@ -74,13 +74,30 @@ bool start_x_server(x_server *server, const std::string &geometry, const std::ve
     return !server->runtime_dir.empty();
 }
 
-void stop_x_server(x_server *server)
+static xvfb_server as_xvfb(const x_server &server)
 {
     xvfb_server xvfb;
-    xvfb.pid = server->pid;
+    xvfb.pid = server.pid;
+    xvfb.display = server.display;
+    xvfb.number_held = server.number_held;
+    return xvfb;
+}
+
+void stop_x_server(x_server *server)
+{
+    xvfb_server xvfb = as_xvfb(*server);
     stop_xvfb(&xvfb);
     server->pid = -1;
+    server->number_held = false;
     remove_runtime_directory(&server->runtime_dir);
+}
+
+void kill_x_server(x_server *server)
+{
+    xvfb_server xvfb = as_xvfb(*server);
+    kill_xvfb(&xvfb);
+    server->pid = -1;
+    server->number_held = xvfb.number_held;
 }
 
 // "xrandr --setmonitor" for a monitor of that area at 96 dots an inch.

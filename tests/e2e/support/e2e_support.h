@@ -16,12 +16,16 @@ struct x_server {
     int number = -1;      // the display number Xvfb picked
     std::string display;      // ":N"
     std::string runtime_dir;  // XDG_RUNTIME_DIR of the programs run on it
+    bool number_held = false;  // killed, its number kept until stop_x_server
 };
 
 // Starts Xvfb with one screen of the given geometry ("640x480x16") and any
 // further arguments of Xvfb's. False if it does not come up.
 bool start_x_server(x_server *server, const std::string &geometry, const std::vector<std::string> &more_args = {});
 void stop_x_server(x_server *server);
+// Kills the server outright, as a crash would; no other test's server takes
+// its display number before stop_x_server (see kill_xvfb).
+void kill_x_server(x_server *server);
 
 struct screen_rect {
     int left;
