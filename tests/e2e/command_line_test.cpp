@@ -84,7 +84,9 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutputAndExitZero)
     const std::string help = program_output(&run);
     EXPECT_EQ(help.rfind("Usage: sorvane [-|/]s ", 0), 0u) << help;
     for (const char *row : {"[-|/]p WINDOW", "[-|/]c[:WINDOW]", "[-|/]a WINDOW", "-root", "-window-id WINDOW",
-                            "XSCREENSAVER_WINDOW", "WINDIR", "Exit codes"})
+                            "XSCREENSAVER_WINDOW", "WINDIR", "Exit codes",
+                            // Exit code 1 is more than a missing X display.
+                            "SORVANE_DISPLAY=wayland,", "naming neither x11 nor wayland"})
         EXPECT_NE(help.find(row), std::string::npos) << row << " is missing from:\n" << help;
     end_program(&run);
 
@@ -218,9 +220,10 @@ void PrintTo(const out_of_range_case &c, std::ostream *out)
 class IdOutOfRange : public CommandLineRun, public ::testing::WithParamInterface<out_of_range_case> {
 };
 
-// No window handle holds such an id, and the mode needs its window: the run
-// ends before the mode starts, naming the id as it was given rather than what
-// an int would keep of it.
+// No window handle holds such an id, and the preview needs its window: the
+// run ends before the mode starts, naming the id as it was given rather than
+// what an int would keep of it. (The dialogs show without an owner:
+// dialog_modes_test.cpp.)
 TEST_P(IdOutOfRange, EndsTheRunNamingTheIdAsGiven)
 {
     const std::string windows_before = top_level_windows(server);
@@ -236,7 +239,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, IdOutOfRange,
                          ::testing::Values(out_of_range_case{{"/p", "99999999999"}, "99999999999"},
                                            out_of_range_case{{"/p", "2147483648"}, "2147483648"},
                                            out_of_range_case{{"P", "-2147483649"}, "-2147483649"},
-                                           out_of_range_case{{"/c:0x100000000"}, "0x100000000"},
-                                           out_of_range_case{{"/a", "0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
+                                           out_of_range_case{{"/p:0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
 
 }  // namespace
