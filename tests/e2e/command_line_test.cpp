@@ -97,12 +97,27 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutputAndExitZero)
     EXPECT_EQ(top_level_windows(server), windows_before);
 }
 
-class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<std::vector<std::string>> {
+struct full_screen_case {
+    std::vector<std::string> args;
+    std::vector<std::string> environment = {};  // beside WINDIR
+};
+
+void PrintTo(const full_screen_case &c, std::ostream *out)
+{
+    for (const std::string &entry : c.environment)
+        *out << entry << ' ';
+    for (const std::string &arg : c.args)
+        *out << arg << ' ';
+}
+
+class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<full_screen_case> {
 };
 
 TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
 {
-    ASSERT_TRUE(start(&run, GetParam()));
+    std::vector<std::string> environment = GetParam().environment;
+    environment.push_back("WINDIR=" + default_windir());
+    ASSERT_TRUE(start_program(&run, &server, sorvane_path(), GetParam().args, environment));
     sleep_ms(1500);
     ASSERT_TRUE(still_running(&run)) << program_output(&run);
     rgb_image shot;
@@ -118,13 +133,15 @@ TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
     EXPECT_EQ(code, 0);
 }
 
-// The last two: the full-screen saver needs no window, so an id none can
-// have stands for none; the hosts' option after the letter is the letter's.
+// The full-screen saver needs no window, so an id none can have stands for
+// none; the hosts' option after the letter is the letter's; a Wayland session
+// named where no compositor answers leaves the run to X.
 INSTANTIATE_TEST_SUITE_P(Rows, FullScreenLetter,
-                         ::testing::Values(std::vector<std::string>{"-S"}, std::vector<std::string>{"s"},
-                                           std::vector<std::string>{"/saver"},
-                                           std::vector<std::string>{"/s", "-2147483649"},
-                                           std::vector<std::string>{"/s", "-root"}));
+                         ::testing::Values(full_screen_case{{"-S"}}, full_screen_case{{"s"}},
+                                           full_screen_case{{"/saver"}},
+                                           full_screen_case{{"/s", "-2147483649"}},
+                                           full_screen_case{{"/s", "-root"}},
+                                           full_screen_case{{"/s"}, {"WAYLAND_DISPLAY=wayland-no-compositor"}}));
 
 TEST_F(CommandLineRun, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
 {
