@@ -201,10 +201,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Monitors, FollowsMonitorsAddedRemovedAndResizedDuringTheRun)
 {
-    // One monitor on the left half; the right half is in none yet.
+    // One monitor on a screen of its size; then the screen widened (its
+    // height kept), and a monitor in the new part; the right end is in none
+    // yet.
     start_desktop({"", 3840, 1080, 16, {{0, 0, 1920, 1080}}, {}});
+    // Xvfb's output keeps the screen at its mode's size until it is off (the
+    // request also fails, having turned it off).
+    run_on_display(server, "xrandr --output screen --off 2>/dev/null");
+    const std::string screen_size = "xdpyinfo | awk '/dimensions:/ {print $2}'";
+    ASSERT_EQ(run_on_display(server, "xrandr --fb 1920x1080"), 0);
+    ASSERT_EQ(output_on_display(server, screen_size), "1920x1080");
     start_saver();
     ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}}));
+    ASSERT_EQ(run_on_display(server, "xrandr --fb 3840x1080"), 0);
+    ASSERT_EQ(output_on_display(server, screen_size), "3840x1080");
     ASSERT_TRUE(add_monitor(server, 1, {1920, 0, 1280, 1024}));
     ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}, {1920, 32, 1280, 960}}));
     ASSERT_TRUE(add_monitor(server, 2, {3200, 0, 640, 480}));
