@@ -231,6 +231,27 @@ TEST_F(Monitors, FollowsMonitorsAddedRemovedAndResizedDuringTheRun)
     EXPECT_EQ(code, 0) << program_output(&saver);
 }
 
+// Another window mapped over a monitor mid-run, then gone: what it covered is
+// drawn again whole, and the run goes on. At four times its size only what
+// changed is sent, and the fixed rain never changes: only the uncovering can
+// bring the picture back.
+TEST_F(Monitors, AWindowOverAMonitorLeavesItsPictureWholeWhenItGoes)
+{
+    start_desktop(ONE_3840);
+    start_saver();
+    ASSERT_TRUE(frames_shown(ONE_3840.places));
+    program_run cover;
+    std::string cover_id;
+    ASSERT_TRUE(open_host(server, 1500, 1000, &cover, &cover_id));
+    rgb_image image;
+    // Blue where the black around the picture was: it lies over the picture too.
+    ASSERT_TRUE(wait_until([&] { return take_screenshot(server, &image) && pixel_at(image, 10, 10).blue > 0; }, 3000))
+        << "the window does not show over the monitor";
+    end_program(&cover);
+    EXPECT_TRUE(frames_shown(ONE_3840.places));
+    EXPECT_TRUE(saver_running());
+}
+
 // As the README suggests starting it: by xautolock, the pointer left on the
 // far monitor.
 TEST_F(Monitors, StartedByXautolockShowsTheFrameOnEveryMonitorAndAMoveEndsIt)
