@@ -73,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       command_line_case{"SlashABlankHexHost", {"/a", "0X<HEX host>"}, NOTICE_CAPTION, true},
                       // No window handle holds these ids: shown without an owner all the same.
                       command_line_case{"SlashCColonIdPastAnInt", {"/c:0x100000000"}, SETTINGS_CAPTION, false,
-                                        "sorvane: the window id 0x100000000 is out of range; shown without an owner\n"},
+                                        "sorvane: the window id 0x100000000 is out of range; "
+                                        "shown without an owner\n"},
                       command_line_case{"SlashAIdPastAnInt", {"/a", "-2147483649"}, NOTICE_CAPTION, false,
-                                        "sorvane: the window id -2147483649 is out of range; shown without an owner\n"}),
+                                        "sorvane: the window id -2147483649 is out of range; "
+                                        "shown without an owner\n"}),
     [](const ::testing::TestParamInfo<command_line_case> &case_info) { return std::string(case_info.param.name); });
 
 struct no_display_case {
