@@ -2,21 +2,18 @@
 
 #include <cstring>
 
-static bool is_set(const char *value)
-{
-    return value != nullptr && value[0] != 0;
-}
+#include "host_command_line.h"
 
 display_choice choose_display(const char *sorvane_display, const char *wayland_display)
 {
-    if (is_set(sorvane_display)) {
+    if (environment_value_set(sorvane_display)) {
         if (std::strcmp(sorvane_display, "x11") == 0)
             return DISPLAY_X11;
         if (std::strcmp(sorvane_display, "wayland") == 0)
             return DISPLAY_WAYLAND_ONLY;
         return DISPLAY_CHOICE_UNKNOWN;
     }
-    return is_set(wayland_display) ? DISPLAY_WAYLAND_IF_OFFERED : DISPLAY_X11;
+    return environment_value_set(wayland_display) ? DISPLAY_WAYLAND_IF_OFFERED : DISPLAY_X11;
 }
 
 bool full_screen_letter(const std::string &command_line)
@@ -25,18 +22,12 @@ bool full_screen_letter(const std::string &command_line)
     return letter < command_line.size() && (command_line[letter] == 's' || command_line[letter] == 'S');
 }
 
-static bool is_root_option(const char *arg)
-{
-    return std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0;
-}
-
 bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_socket, const char *wayland_display,
                          const char *x_display, const char *xscreensaver_window)
 {
-    if (is_set(wayland_socket))
-        return argc == 1 ||
-               (argc == 2 && (argv[1][0] == 0 || is_root_option(argv[1]) || full_screen_letter(argv[1])));
-    if (is_set(x_display) || is_set(xscreensaver_window))
+    if (environment_value_set(wayland_socket))
+        return host_command_line(argc, argv);
+    if (environment_value_set(x_display) || environment_value_set(xscreensaver_window))
         return false;
-    return is_set(wayland_display) && argc == 2 && is_root_option(argv[1]);
+    return environment_value_set(wayland_display) && argc == 2 && is_root_option(argv[1]);
 }

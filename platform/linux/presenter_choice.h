@@ -19,10 +19,10 @@ display_choice choose_display(const char *sorvane_display, const char *wayland_d
 
 // Whether the display hack runs on a Wayland compositor instead of in an X
 // window: a locker hands its background programs a connection of their own
-// in WAYLAND_SOCKET, with a host's command line (none, -root or --root, or
-// the full-screen letter); or -root is asked for in a Wayland session with
-// neither an X display nor a host's window. The values are the environment's
-// (null when unset).
+// in WAYLAND_SOCKET, with a host's command line (host_command_line.h, the
+// rule XSCREENSAVER_WINDOW's host follows too); or -root is asked for in a
+// Wayland session with neither an X display nor a host's window. The values
+// are the environment's (null when unset; empty counts as unset).
 bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_socket, const char *wayland_display,
                          const char *x_display, const char *xscreensaver_window);
 

@@ -5,14 +5,13 @@
 // the background of a Wayland locker's outputs (wayland_hack.h); runs
 // the full-screen mode on a Wayland compositor's outputs where one with a
 // layer shell is there (presenter_choice.h); else has the full-screen run's
-// screen shown on every monitor
-// (full_screen_monitors.h) and hands WinMain the arguments after the
-// program's name, joined by single blanks, as the Windows start-up code
-// would, with a hexadecimal window id put in decimal, and returns its result
-// as the exit code. An id no window handle can hold ends the run here, named
-// as typed, where the mode needs its window. Our code reports the memory it
-// cannot have where it can go on; anywhere else the run ends here with a
-// message.
+// screen shown on every monitor (full_screen_monitors.h) and hands WinMain
+// the arguments after the program's name, joined by single blanks, as the
+// Windows start-up code would, with a hexadecimal window id put in decimal,
+// and returns its result as the exit code. An id no window handle can hold
+// is named as typed: it ends the preview here, and the dialog and the notice
+// show without an owner. Our code reports the memory it cannot have where it
+// can go on; anywhere else the run ends here with a message.
 #include <windows.h>
 
 #include <csignal>
@@ -111,10 +110,14 @@ int main(int argc, char **argv)
             }
         }
         std::string typed_id;
-        if (prepare_window_id(&command_line, &typed_id) == WINDOW_ID_OUT_OF_RANGE) {
+        const window_id_reading id_reading = prepare_window_id(&command_line, &typed_id);
+        if (id_reading == WINDOW_ID_OUT_OF_RANGE) {
             std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());
             return ending_with(255);
         }
+        if (id_reading == WINDOW_ID_OUT_OF_RANGE_UNOWNED)
+            std::fprintf(stderr, "sorvane: the window id %s is out of range; shown without an owner\n",
+                         typed_id.c_str());
         show_full_screen_on_every_monitor();
         return ending_with(WinMain(GetModuleHandleA(NULL), NULL, command_line.data(), SW_SHOWNORMAL));
     } catch (const std::bad_alloc &) {

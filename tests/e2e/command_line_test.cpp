@@ -84,7 +84,9 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutputAndExitZero)
     const std::string help = program_output(&run);
     EXPECT_EQ(help.rfind("Usage: sorvane [-|/]s ", 0), 0u) << help;
     for (const char *row : {"[-|/]p WINDOW", "[-|/]c[:WINDOW]", "[-|/]a WINDOW", "-root", "-window-id WINDOW",
-                            "XSCREENSAVER_WINDOW", "WINDIR", "Exit codes"})
+                            "XSCREENSAVER_WINDOW", "WINDIR", "Exit codes",
+                            // Exit code 1 is more than a missing X display.
+                            "SORVANE_DISPLAY=wayland,", "naming neither x11 nor wayland"})
         EXPECT_NE(help.find(row), std::string::npos) << row << " is missing from:\n" << help;
     end_program(&run);
 
@@ -95,12 +97,27 @@ TEST_F(CommandLineRun, HelpAndVersionAnswerOnStandardOutputAndExitZero)
     EXPECT_EQ(top_level_windows(server), windows_before);
 }
 
-class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<std::vector<std::string>> {
+struct full_screen_case {
+    std::vector<std::string> args;
+    std::vector<std::string> environment = {};  // beside WINDIR
+};
+
+void PrintTo(const full_screen_case &c, std::ostream *out)
+{
+    for (const std::string &entry : c.environment)
+        *out << entry << ' ';
+    for (const std::string &arg : c.args)
+        *out << arg << ' ';
+}
+
+class FullScreenLetter : public CommandLineRun, public ::testing::WithParamInterface<full_screen_case> {
 };
 
 TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
 {
-    ASSERT_TRUE(start(&run, GetParam()));
+    std::vector<std::string> environment = GetParam().environment;
+    environment.push_back("WINDIR=" + default_windir());
+    ASSERT_TRUE(start_program(&run, &server, sorvane_path(), GetParam().args, environment));
     sleep_ms(1500);
     ASSERT_TRUE(still_running(&run)) << program_output(&run);
     rgb_image shot;
@@ -116,13 +133,15 @@ TEST_P(FullScreenLetter, StartsTheFullScreenSaver)
     EXPECT_EQ(code, 0);
 }
 
-// The last two: the full-screen saver needs no window, so an id none can
-// have stands for none; the hosts' option after the letter is the letter's.
+// The full-screen saver needs no window, so an id none can have stands for
+// none; the hosts' option after the letter is the letter's; a Wayland session
+// named where no compositor answers leaves the run to X.
 INSTANTIATE_TEST_SUITE_P(Rows, FullScreenLetter,
-                         ::testing::Values(std::vector<std::string>{"-S"}, std::vector<std::string>{"s"},
-                                           std::vector<std::string>{"/saver"},
-                                           std::vector<std::string>{"/s", "-2147483649"},
-                                           std::vector<std::string>{"/s", "-root"}));
+                         ::testing::Values(full_screen_case{{"-S"}}, full_screen_case{{"s"}},
+                                           full_screen_case{{"/saver"}},
+                                           full_screen_case{{"/s", "-2147483649"}},
+                                           full_screen_case{{"/s", "-root"}},
+                                           full_screen_case{{"/s"}, {"WAYLAND_DISPLAY=wayland-no-compositor"}}));
 
 TEST_F(CommandLineRun, TheFullScreenSaversMessageBoxIsOwnedByTheWindowGiven)
 {
@@ -218,9 +237,10 @@ void PrintTo(const out_of_range_case &c, std::ostream *out)
 class IdOutOfRange : public CommandLineRun, public ::testing::WithParamInterface<out_of_range_case> {
 };
 
-// No window handle holds such an id, and the mode needs its window: the run
-// ends before the mode starts, naming the id as it was given rather than what
-// an int would keep of it.
+// No window handle holds such an id, and the preview needs its window: the
+// run ends before the mode starts, naming the id as it was given rather than
+// what an int would keep of it. (The dialogs show without an owner:
+// dialog_modes_test.cpp.)
 TEST_P(IdOutOfRange, EndsTheRunNamingTheIdAsGiven)
 {
     const std::string windows_before = top_level_windows(server);
@@ -236,7 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, IdOutOfRange,
                          ::testing::Values(out_of_range_case{{"/p", "99999999999"}, "99999999999"},
                                            out_of_range_case{{"/p", "2147483648"}, "2147483648"},
                                            out_of_range_case{{"P", "-2147483649"}, "-2147483649"},
-                                           out_of_range_case{{"/c:0x100000000"}, "0x100000000"},
-                                           out_of_range_case{{"/a", "0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
+                                           out_of_range_case{{"/p:0X7FFFFFFFFFFFFFFFFF"}, "0X7FFFFFFFFFFFFFFFFF"}));
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The command lines of the two dialog modes: each reaches its mode with the
-// owner it names; and without a display both say their text on standard
+// owner it names, or none where no window can have the id; and without a display both say their text on standard
 // error and end with exit code 0.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ struct command_line_case {
     std::vector<std::string> args;
     const char *caption;
     bool owned;
+    const char *message = "";  // on standard error
 };
 
 void PrintTo(const command_line_case &c, std::ostream *out)
@@ -57,6 +58,7 @@ TEST_P(DialogCommandLine, ReachesItsModeWithItsOwner)
     EXPECT_EQ(transient_for(server, window), GetParam().owned ? host : 0u);
     ASSERT_EQ(run_on_display(server, "xdotool key Escape"), 0);
     EXPECT_EQ(exit_code_within(3000), 0);
+    EXPECT_EQ(program_output(&run), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                       command_line_case{"SlashABlankHost", {"/a", "<host>"}, NOTICE_CAPTION, true},
                       command_line_case{"SlashCHexIdOfNoWindow", {"/c", "0x1A"}, SETTINGS_CAPTION, false},
                       command_line_case{"SlashCColonHexHost", {"/c:0x<hex host>"}, SETTINGS_CAPTION, true},
-                      command_line_case{"SlashABlankHexHost", {"/a", "0X<HEX host>"}, NOTICE_CAPTION, true}),
+                      command_line_case{"SlashABlankHexHost", {"/a", "0X<HEX host>"}, NOTICE_CAPTION, true},
+                      // No window handle holds these ids: shown without an owner all the same.
+                      command_line_case{"SlashCColonIdPastAnInt", {"/c:0x100000000"}, SETTINGS_CAPTION, false,
+                                        "sorvane: the window id 0x100000000 is out of range; "
+                                        "shown without an owner\n"},
+                      command_line_case{"SlashAIdPastAnInt", {"/a", "-2147483649"}, NOTICE_CAPTION, false,
+                                        "sorvane: the window id -2147483649 is out of range; "
+                                        "shown without an owner\n"}),
     [](const ::testing::TestParamInfo<command_line_case> &case_info) { return std::string(case_info.param.name); });
 
 struct no_display_case {

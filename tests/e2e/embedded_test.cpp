@@ -268,14 +268,35 @@ INSTANTIATE_TEST_SUITE_P(Hosts, EmbeddedStartLine, ::testing::Values(
     start_line{{"--window-id", "%d"}, ""},
     start_line{{"-root", "--window-id", "%x"}, "1"}));
 
+// -root where no host names a window: the X root, also in a Wayland session
+// while an X display is there, and with XSCREENSAVER_WINDOW set but empty.
+struct root_case {
+    const char *name;
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const root_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class EmbeddedRoot : public Embedded, public ::testing::WithParamInterface<root_case> {};
+
 // 640 by 480 would leave 1024 by 768 more than half black: the picture
 // fills it, each frame pixel a block of one or two pixels a side.
-TEST_F(Embedded, RootWithoutAHostWindowDrawsOnTheRootWindow)
+TEST_P(EmbeddedRoot, DrawsOnTheRootWindow)
 {
     start_server("1024x768x24");
-    start_saver({"-root"});
-    EXPECT_TRUE(picture_shown("root", {0, 0, 1024, 768}));
+    start_saver({"-root"}, GetParam().environment);
+    EXPECT_TRUE(picture_shown("root", {0, 0, 1024, 768})) << program_output(&saver);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, EmbeddedRoot,
+    ::testing::Values(root_case{"Alone", {}},
+                      root_case{"InAWaylandSessionWithAnXDisplay", {"WAYLAND_DISPLAY=wayland-no-compositor"}},
+                      root_case{"WithAnEmptyHostWindow", {"XSCREENSAVER_WINDOW="}}),
+    [](const ::testing::TestParamInfo<root_case> &c) { return std::string(c.param.name); });
 
 // The picture is fitted to the whole window, however big; only the part of
 // it that the screen can show is drawn, so that the memory and the work are

@@ -42,6 +42,12 @@ static int host(Display *display, int width, int height, const char *variant)
     const bool input_only = std::strcmp(variant, "input-only") == 0;
     XSetWindowAttributes attributes;
     attributes.background_pixel = DefaultVisual(display, screen)->blue_mask;
+    XColor blue{};
+    blue.blue = 0xFFFF;
+    blue.flags = DoRed | DoGreen | DoBlue;
+    // A colour-mapped screen has no blue mask: its blue is a cell of the map.
+    if (attributes.background_pixel == 0 && XAllocColor(display, DefaultColormap(display, screen), &blue))
+        attributes.background_pixel = blue.pixel;
     attributes.event_mask = StructureNotifyMask;
     unsigned long mask = CWEventMask;
     if (std::strcmp(variant, "no-background") == 0) {

@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/c"}, false},
         exit_claim{"NoticeWithoutDisplay", 0, "without one they print their text on standard error and exit with 0",
                    {"/a", "123"}, false},
+        exit_claim{"SettingsWithIdOutOfRange", 0, "also with a window id out of range", {"/c:99999999999"}, false},
         exit_claim{"FullScreenWithoutDisplay", 1, "There is no X display, for s and p", {"/s"}, false},
         exit_claim{"PreviewWithoutDisplay", 1, "There is no X display, for s and p", {"/p", "123"}, false},
         exit_claim{"PreviewOfNoSuchWindow", 255, "the preview cannot (there is no such window", {"/p", "536870911"},

@@ -51,6 +51,10 @@ const layout TWO = {"Two1920x1080And1280x1024", 3200, 1080, 16,
 const layout THREE = {"Three1920x1080And1024x1280And1280x1024", 4224, 1280, 24,
                       {{0, 0, 1920, 1080}, {1920, 0, 1024, 1280}, {2944, 0, 1280, 1024}},
                       {{320, 60, 1280, 960}, {1920, 256, 1024, 768}, {2944, 32, 1280, 960}}};
+// A colour-mapped screen: Allegro's frame holds red in its low bits there.
+const layout COLOUR_MAPPED = {"Two1920x1080And1280x1024At8Bits", 3200, 1080, 8,
+                              {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+                              {{320, 60, 1280, 960}, {1920, 32, 1280, 960}}};
 // A monitor smaller than the picture gets it scaled down.
 const layout WITH_A_SMALL_ONE = {"1920x1080And400x300", 2320, 1080, 24,
                                  {{0, 0, 1920, 1080}, {1920, 0, 400, 300}},
@@ -63,6 +67,8 @@ protected:
     program_run saver;
     xautolock_run watcher;
     int depth = 24;
+    int width = 0;
+    int height = 0;
 
     void TearDown() override
     {
@@ -75,6 +81,8 @@ protected:
     void start_desktop(const layout &screen)
     {
         depth = screen.depth;
+        width = screen.width;
+        height = screen.height;
         ASSERT_TRUE(start_x_server(&server, std::to_string(screen.width) + "x" + std::to_string(screen.height) +
                                                 "x" + std::to_string(screen.depth)));
         if (!screen.monitors.empty()) {
@@ -94,6 +102,19 @@ protected:
         return saver.pid > 0 ? still_running(&saver) : xautolock_saver_running(watcher);
     }
 
+    // What the screen shows. On a colour-mapped screen the root's colour map
+    // is not the one the saver installed: its full-screen window (the
+    // topmost of the screen's size; xwininfo lists the top first) is read
+    // through its own.
+    bool screenshot(rgb_image *image)
+    {
+        std::string window = "root";
+        if (depth == 8)
+            window = output_on_display(server, "xwininfo -root -children | awk '$0 ~ / " + std::to_string(width) +
+                                                   "x" + std::to_string(height) + "\\+0\\+0/ {print $1; exit}'");
+        return !window.empty() && take_screenshot(server, image, window);
+    }
+
     // Waits until the screen shows the frame at `places` and nothing else.
     ::testing::AssertionResult frames_shown(const std::vector<screen_rect> &places)
     {
@@ -101,8 +122,8 @@ protected:
         ::testing::AssertionResult shown = ::testing::AssertionFailure() << "no screenshot";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
         while (saver_running() && std::chrono::steady_clock::now() < deadline) {
-            shown = take_screenshot(server, &image) ? shows_frames(image, reference_frame("screen"), places, depth)
-                                                    : ::testing::AssertionFailure() << "no screenshot";
+            shown = screenshot(&image) ? shows_frames(image, reference_frame("screen"), places, depth)
+                                       : ::testing::AssertionFailure() << "no screenshot";
             if (shown)
                 break;
             sleep_ms(100);
@@ -137,7 +158,7 @@ TEST_P(MonitorLayouts, EveryMonitorShowsTheFrameAtItsScaleAndTheDesktopComesBack
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MonitorLayouts,
-                         ::testing::Values(ONE_1920, ONE_3840, PORTRAIT, TWO, THREE, WITH_A_SMALL_ONE),
+                         ::testing::Values(ONE_1920, ONE_3840, PORTRAIT, TWO, THREE, WITH_A_SMALL_ONE, COLOUR_MAPPED),
                          [](const ::testing::TestParamInfo<layout> &case_info) { return std::string(case_info.param.name); });
 
 // Each way of ending the run ends it with 0 on three monitors too: the
@@ -180,10 +201,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Monitors, FollowsMonitorsAddedRemovedAndResizedDuringTheRun)
 {
-    // One monitor on the left half; the right half is in none yet.
+    // One monitor on a screen of its size; then the screen widened (its
+    // height kept), and a monitor in the new part; the right end is in none
+    // yet.
     start_desktop({"", 3840, 1080, 16, {{0, 0, 1920, 1080}}, {}});
+    // Xvfb's output keeps the screen at its mode's size until it is off (the
+    // request also fails, having turned it off).
+    run_on_display(server, "xrandr --output screen --off 2>/dev/null");
+    const std::string screen_size = "xdpyinfo | awk '/dimensions:/ {print $2}'";
+    ASSERT_EQ(run_on_display(server, "xrandr --fb 1920x1080"), 0);
+    ASSERT_EQ(output_on_display(server, screen_size), "1920x1080");
     start_saver();
     ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}}));
+    ASSERT_EQ(run_on_display(server, "xrandr --fb 3840x1080"), 0);
+    ASSERT_EQ(output_on_display(server, screen_size), "3840x1080");
     ASSERT_TRUE(add_monitor(server, 1, {1920, 0, 1280, 1024}));
     ASSERT_TRUE(frames_shown({{320, 60, 1280, 960}, {1920, 32, 1280, 960}}));
     ASSERT_TRUE(add_monitor(server, 2, {3200, 0, 640, 480}));
@@ -198,6 +229,27 @@ TEST_F(Monitors, FollowsMonitorsAddedRemovedAndResizedDuringTheRun)
     int code = -1000;
     EXPECT_TRUE(wait_for_exit(&saver, END_MS, &code));
     EXPECT_EQ(code, 0) << program_output(&saver);
+}
+
+// Another window mapped over a monitor mid-run, then gone: what it covered is
+// drawn again whole, and the run goes on. At four times its size only what
+// changed is sent, and the fixed rain never changes: only the uncovering can
+// bring the picture back.
+TEST_F(Monitors, AWindowOverAMonitorLeavesItsPictureWholeWhenItGoes)
+{
+    start_desktop(ONE_3840);
+    start_saver();
+    ASSERT_TRUE(frames_shown(ONE_3840.places));
+    program_run cover;
+    std::string cover_id;
+    ASSERT_TRUE(open_host(server, 1500, 1000, &cover, &cover_id));
+    rgb_image image;
+    // Blue where the black around the picture was: it lies over the picture too.
+    ASSERT_TRUE(wait_until([&] { return take_screenshot(server, &image) && pixel_at(image, 10, 10).blue > 0; }, 3000))
+        << "the window does not show over the monitor";
+    end_program(&cover);
+    EXPECT_TRUE(frames_shown(ONE_3840.places));
+    EXPECT_TRUE(saver_running());
 }
 
 // As the README suggests starting it: by xautolock, the pointer left on the

@@ -1,6 +1,7 @@
 // Which window manager the full-screen run sees, read from the properties a
-// manager leaves on a private Xvfb, and that a plain X server, whatever its
-// manager is called, never has the focus taken.
+// manager leaves on a private Xvfb; which names are GNOME's compositor's, whose
+// keyboard follows the X focus under XWayland; and that a plain X server,
+// whatever its manager is called, never has the focus taken.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ struct manager_case {
     check_window check;
     const char *manager_name;  // set on the check window; nullptr: none
     const char *expected;
+    bool gnomes;  // under XWayland the keyboard follows the X focus
 };
 
 void PrintTo(const manager_case &c, std::ostream *out)
@@ -71,6 +73,7 @@ TEST_P(ManagerName, IsReadFromTheCheckWindowOrIsEmpty)
     XSync(display, False);
 
     EXPECT_EQ(window_manager_name(display), GetParam().expected);
+    EXPECT_EQ(keyboard_follows_x_focus(display, true), GetParam().gnomes);
     // Xvfb is no XWayland: the focus is never taken, whatever the name.
     EXPECT_FALSE(x_server_is_xwayland(display));
     EXPECT_FALSE(keyboard_follows_x_focus(display, x_server_is_xwayland(display)));
@@ -78,11 +81,14 @@ TEST_P(ManagerName, IsReadFromTheCheckWindowOrIsEmpty)
 
 INSTANTIATE_TEST_SUITE_P(
     Managers, ManagerName,
-    ::testing::Values(manager_case{"None", NO_CHECK, nullptr, ""},
-                      manager_case{"Named", LIVE_CHECK, "Mutter", "Mutter"},
-                      manager_case{"NamedInUtf8", LIVE_CHECK, "Gnome \xc3\xa9", "Gnome \xc3\xa9"},
-                      manager_case{"Unnamed", LIVE_CHECK, nullptr, ""},
-                      manager_case{"CheckWindowGone", GONE_CHECK, "Mutter", ""}),
+    ::testing::Values(manager_case{"None", NO_CHECK, nullptr, "", false},
+                      manager_case{"Named", LIVE_CHECK, "Mutter", "Mutter", true},
+                      manager_case{"GnomeShell", LIVE_CHECK, "GNOME Shell", "GNOME Shell", true},
+                      manager_case{"MutterOnX11", LIVE_CHECK, "Mutter (x11)", "Mutter (x11)", true},
+                      manager_case{"Sway", LIVE_CHECK, "sway", "sway", false},
+                      manager_case{"NamedInUtf8", LIVE_CHECK, "Gnome \xc3\xa9", "Gnome \xc3\xa9", false},
+                      manager_case{"Unnamed", LIVE_CHECK, nullptr, "", false},
+                      manager_case{"CheckWindowGone", GONE_CHECK, "Mutter", "", false}),
     [](const ::testing::TestParamInfo<manager_case> &case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

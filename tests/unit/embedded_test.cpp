@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbeddedStart, ::testing::Values(
     start_case{{"s", "-root"}, "99", false, false, 0, false},
     start_case{{"/s", "99"}, "0x1a00007", false, false, 0, false},
     start_case{{"/saver"}, "99", false, false, 0, false},
+    start_case{{"/s:5"}, "99", false, false, 0, false},
     start_case{{"/root"}, "99", false, false, 0, false},
     start_case{{"/s"}, nullptr, false, false, 0, false},
     start_case{{}, nullptr, false, false, 0, false},
@@ -101,8 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EmbeddedStart, ::testing::Values(
     start_case{{"-window-id", "0"}, nullptr, true, false, 0, true},
     start_case{{"-window-id", "0x20000000"}, nullptr, true, false, 0, true},
     start_case{{"-window-id", "99999999999999999999999"}, nullptr, true, false, 0, true},
-    start_case{{"-root"}, "", true, false, 0, true},
-    start_case{{"/s"}, "window", true, false, 0, true}));
+    start_case{{"/s"}, "window", true, false, 0, true},
+    // Set but empty names no window, as any variable left empty.
+    start_case{{"-root"}, "", true, true, 0, false},
+    start_case{{}, "", false, false, 0, false},
+    start_case{{"/s"}, "", false, false, 0, false}));
 
 struct fit_case {
     int window_width;

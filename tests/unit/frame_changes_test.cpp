@@ -100,6 +100,12 @@ TEST_P(FrameChanges, CoverEveryChangedPixelInFewSmallAreas)
     find_frame_changes(&changes, after.rows.data());
     EXPECT_LE(changes.count, c.most_areas);
     EXPECT_LE(changes.changed_pixels, c.most_pixels);
+    // The count decides between areas and the whole picture: every area in it,
+    // widened ones at their final size.
+    long summed = 0;
+    for (int index = 0; index < changes.count; index++)
+        summed += static_cast<long>(changes.areas[index].width) * changes.areas[index].height;
+    EXPECT_EQ(changes.changed_pixels, summed);
     EXPECT_GE(changes.count, c.changed.empty() ? 0 : 1);
     expect_changes_covered(changes, before, after);
 

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "lock_holder.h"
 #include "named_mutex.h"
 
 namespace {
@@ -221,6 +222,65 @@ TEST_F(NamedMutex, TheHolderIsNamedWhileItHoldsTheLock)
               }),
               0);
     waitpid(holder, nullptr, 0);
+}
+
+// A process of its own that holds an flock on `path` until it is killed;
+// 0 when it could not take it.
+pid_t hold_flock(const std::string &path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return 0;
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const char answer = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (write(ready[1], &answer, 1) != 1)
+            _exit(3);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char answer = 0;
+    const bool held = holder > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+    close(ready[0]);
+    if (holder > 0 && !held) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+    return held ? holder : 0;
+}
+
+// Two locks on files of one device, each held by a process of its own: each
+// file's holder is told by its inode, not by the device the two share.
+TEST_F(NamedMutex, EachOfTwoLocksOnOneDeviceIsToldItsOwnHolder)
+{
+    const std::string paths[2] = {test_dir + "/first.lock", test_dir + "/second.lock"};
+    int fds[2];
+    pid_t holders[2];
+    for (int index = 0; index < 2; index++) {
+        fds[index] = open(paths[index].c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        holders[index] = hold_flock(paths[index]);
+    }
+    struct stat first, second;
+    if (fstat(fds[0], &first) != 0 || fstat(fds[1], &second) != 0)
+        ADD_FAILURE() << "cannot make the lock files";
+    else if (holders[0] == 0 || holders[1] == 0)
+        ADD_FAILURE() << "a holder could not take its lock";
+    else if (first.st_dev != second.st_dev)
+        ADD_FAILURE() << "the fixture needs both files on one device";
+    else {
+        EXPECT_EQ(flock_holder(fds[0]), holders[0]);
+        EXPECT_EQ(flock_holder(fds[1]), holders[1]);
+    }
+    for (int index = 0; index < 2; index++) {
+        if (holders[index] > 0) {
+            kill(holders[index], SIGKILL);
+            waitpid(holders[index], nullptr, 0);
+        }
+        if (fds[index] >= 0)
+            close(fds[index]);
+    }
 }
 
 TEST_F(NamedMutex, ReleaseNeedsOwnership)

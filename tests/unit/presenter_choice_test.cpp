@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         hack_case{{"--root"}, "5", "wayland-1", nullptr, nullptr, true},
         hack_case{{"/s"}, "5", nullptr, nullptr, "0x200001", true},
         hack_case{{""}, "5", nullptr, nullptr, nullptr, true},
-        // ... but the other modes, or more words, are WinMain's as ever.
+        // ... but the other modes, more words, or more after the letter are
+        // WinMain's as ever: the rule a host's XSCREENSAVER_WINDOW follows.
+        hack_case{{"-S"}, "5", nullptr, nullptr, nullptr, true},
+        hack_case{{"/saver"}, "5", nullptr, nullptr, nullptr, false},
+        hack_case{{"/s:5"}, "5", nullptr, nullptr, nullptr, false},
+        hack_case{{"/s 5"}, "5", nullptr, nullptr, nullptr, false},
         hack_case{{"/c"}, "5", nullptr, nullptr, nullptr, false},
         hack_case{{"/p", "123"}, "5", nullptr, nullptr, nullptr, false},
         hack_case{{"-root", "-fps"}, "5", nullptr, nullptr, nullptr, false},
@@ -114,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An X display or a host's window keeps the X11 display hack.
         hack_case{{"-root"}, nullptr, "wayland-1", ":0", nullptr, false},
         hack_case{{"-root"}, nullptr, "wayland-1", nullptr, "0x200001", false},
+        hack_case{{"-root"}, nullptr, "wayland-1", nullptr, "", true},
         hack_case{{"-root"}, nullptr, nullptr, nullptr, nullptr, false},
         hack_case{{"/s"}, nullptr, "wayland-1", nullptr, nullptr, false},
         hack_case{{}, nullptr, "wayland-1", nullptr, nullptr, false}));

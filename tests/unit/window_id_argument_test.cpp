@@ -1,7 +1,8 @@
 // The start-up's reading of the command line's window id: hexadecimal ids put
-// in decimal for WinMain, ids out of range named as typed where the mode needs
-// its window and read as no window elsewhere, anything else handed on
-// untouched.
+// in decimal for WinMain, ids out of range named as typed where the mode uses
+// its window (kept for the preview, which then cannot start; made no window
+// for the dialog and the notice) and read as no window elsewhere, anything
+// else handed on untouched.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,10 @@ namespace {
 struct id_case {
     const char *command_line;
     const char *for_win_main;  // null: the same as given
-    const char *out_of_range;  // the id as typed when it is; null otherwise
+    // The id as typed when it is out of range and named; null otherwise. The
+    // run then ends where the command line is left as given, and goes on
+    // without an owner where it is changed.
+    const char *out_of_range;
 };
 
 void PrintTo(const id_case &c, std::ostream *out)
@@ -33,7 +37,7 @@ TEST_P(WindowIdArgument, IsHandedOnInDecimalOrNamedWhenOutOfRange)
     const window_id_reading reading = prepare_window_id(&command_line, &typed_id);
 
     if (c.out_of_range != nullptr) {
-        EXPECT_EQ(reading, WINDOW_ID_OUT_OF_RANGE);
+        EXPECT_EQ(reading, c.for_win_main != nullptr ? WINDOW_ID_OUT_OF_RANGE_UNOWNED : WINDOW_ID_OUT_OF_RANGE);
         EXPECT_EQ(typed_id, c.out_of_range);
     } else {
         EXPECT_EQ(reading, WINDOW_ID_READY);
@@ -60,13 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         id_case{"/p 0x000000000000000000ff", "/p 255", nullptr},
         // The id ends at the first character that is not one of its digits.
         id_case{"/p 0x1Ag", "/p 26g", nullptr}, id_case{"/p 0x12 extra", "/p 18 extra", nullptr},
-        // Out of range: named as typed, never wrapped.
+        // Out of range: named as typed, never wrapped; the preview's kept
+        // (it cannot start), the dialog's and the notice's made no window.
         id_case{"/p 99999999999", nullptr, "99999999999"}, id_case{"/p 2147483648", nullptr, "2147483648"},
-        id_case{"/p -2147483649", nullptr, "-2147483649"}, id_case{"/c:0x80000000", nullptr, "0x80000000"},
-        id_case{"/a 0XFFFFFFFFFFFFFFFFFFFF", nullptr, "0XFFFFFFFFFFFFFFFFFFFF"},
+        id_case{"/p -2147483649", nullptr, "-2147483649"}, id_case{"/c:0x80000000", "/c:0", "0x80000000"},
+        id_case{"/a 0XFFFFFFFFFFFFFFFFFFFF", "/a 0", "0XFFFFFFFFFFFFFFFFFFFF"},
         id_case{"/p   +99999999999999999999999999 more", nullptr, "+99999999999999999999999999"},
-        id_case{"P 99999999999", nullptr, "99999999999"}, id_case{"-C:2147483648", nullptr, "2147483648"},
-        id_case{"A 0x100000000", nullptr, "0x100000000"},
+        id_case{"P 99999999999", nullptr, "99999999999"}, id_case{"-C:2147483648", "-C:0", "2147483648"},
+        id_case{"A 0x100000000 more", "A 0 more", "0x100000000"},
         // After a letter whose mode needs no window, no window (0).
         id_case{"/s 99999999999", "/s 0", nullptr}, id_case{"-S:-0x80000001 more", "-S:0 more", nullptr},
         id_case{"/x 2147483648", "/x 0", nullptr}, id_case{"h 0XFFFFFFFFFFFFFFFFFFFF", "h 0", nullptr},
@@ -86,7 +91,7 @@ namespace {
 INSTANTIATE_TEST_SUITE_P(
     PastSixtyFourBits, WindowIdArgument,
     ::testing::Values(id_case{"/p 0x10000000000000001", nullptr, "0x10000000000000001"},
-                      id_case{"/c:18446744073709551617", nullptr, "18446744073709551617"},
-                      id_case{"/a -18446744073709551617", nullptr, "-18446744073709551617"}));
+                      id_case{"/c:18446744073709551617", "/c:0", "18446744073709551617"},
+                      id_case{"/a -18446744073709551617", "/a 0", "-18446744073709551617"}));
 
 }  // namespace

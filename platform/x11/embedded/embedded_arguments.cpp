@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_command_line.h"
 #include "x_display.h"
 
 bool read_window_id(const char *text, unsigned long *id)
@@ -27,11 +28,6 @@ bool read_window_id(const char *text, unsigned long *id)
     return true;
 }
 
-static bool is_root_option(const char *arg)
-{
-    return std::strcmp(arg, "-root") == 0 || std::strcmp(arg, "--root") == 0;
-}
-
 static bool is_window_id_option(const char *arg)
 {
     return std::strcmp(arg, "-window-id") == 0 || std::strcmp(arg, "--window-id") == 0;
@@ -42,27 +38,14 @@ static bool is_host_option(const char *arg)
     return is_root_option(arg) || is_window_id_option(arg) || std::strncmp(arg, "--window-id=", 12) == 0;
 }
 
-// The full-screen letter alone, as a host's command line might spell it:
-// s or S, after an optional dash or slash.
-static bool is_full_screen_letter(const char *arg)
-{
-    if (*arg == '-' || *arg == '/')
-        arg++;
-    return (arg[0] == 's' || arg[0] == 'S') && arg[1] == 0;
-}
-
 // Whether a host asks for the run: its option first on the command line, or
 // its window in XSCREENSAVER_WINDOW with a command line that asks for
-// nothing else (none, -root, or the full-screen letter).
+// nothing else.
 static bool host_asks(int argc, const char *const *argv, bool host_named_window)
 {
     if (argc >= 2 && is_host_option(argv[1]))
         return true;
-    if (!host_named_window)
-        return false;
-    if (argc == 1)
-        return true;
-    return argc == 2 && (argv[1][0] == 0 || is_root_option(argv[1]) || is_full_screen_letter(argv[1]));
+    return host_named_window && host_command_line(argc, argv);
 }
 
 static void take_id(embedded_request *request, const char *text, const char *where)
@@ -79,7 +62,7 @@ static void take_id(embedded_request *request, const char *text, const char *whe
 embedded_request read_embedded_request(int argc, const char *const *argv, const char *xscreensaver_window)
 {
     embedded_request request;
-    const bool host_named_window = xscreensaver_window != nullptr;
+    const bool host_named_window = environment_value_set(xscreensaver_window);
     request.wanted = host_asks(argc, argv, host_named_window);
     if (!request.wanted)
         return request;

@@ -17,9 +17,9 @@ struct embedded_request {
 // `xscreensaver_window` is the value of XSCREENSAVER_WINDOW, or null. The
 // run is wanted only as hosts start it: the first argument -root, --root,
 // -window-id <id> or --window-id <id> (also written --window-id=<id>), with
-// whatever follows it; or XSCREENSAVER_WINDOW set and a command line that is
-// empty, -root or --root, or the full-screen letter alone (s, -s, /s, in
-// either case). Anywhere else these words are WinMain's to read. The last
+// whatever follows it; or XSCREENSAVER_WINDOW set (not empty) and a host's
+// command line (host_command_line.h: none, -root or --root, or the
+// full-screen letter alone). Anywhere else these words are WinMain's to read. The last
 // -window-id names the window; else XSCREENSAVER_WINDOW does; -root without
 // it means the root window.
 embedded_request read_embedded_request(int argc, const char *const *argv, const char *xscreensaver_window);

@@ -17,15 +17,20 @@ static const char USAGE[] =
     "The letter may follow a dash or a slash or stand alone, in either case; a window id\n"
     "may follow it after a blank or a colon, in decimal or in hexadecimal after 0x.\n"
     "Any other letter, or none, does nothing. With XSCREENSAVER_WINDOW set, nothing,\n"
-    "-root or s draws into the window it names, as xscreensaver starts its hacks.\n"
+    "-root or the letter s alone draws into the window it names, as xscreensaver\n"
+    "starts its hacks (/saver or /s:5 is still the full-screen saver).\n"
     "The rain font is mrs2.ttf in the directory WINDIR names.\n"
     "On Wayland (WAYLAND_DISPLAY set), s covers every output itself where the\n"
     "compositor offers the layer shell, else runs through XWayland; SORVANE_DISPLAY=x11\n"
-    "or =wayland forces one. With a locker's connection in WAYLAND_SOCKET, or -root\n"
-    "without an X display, the rain draws behind the locker or the desktop.\n"
+    "or =wayland forces one. With a locker's connection in WAYLAND_SOCKET (and the\n"
+    "command lines XSCREENSAVER_WINDOW takes), or -root without an X display, the\n"
+    "rain draws behind the locker or the desktop.\n"
     "\n"
-    "Exit codes: 0 after a run; 255 when it cannot start (with a message); 1 when\n"
-    "there is no X display. See sorvane(6).\n";
+    "Exit codes: 0 after a run, and after c or a; 255 when a run cannot start (with\n"
+    "a message); 1 when there is nothing to show on: no X display, no Wayland\n"
+    "compositor for -root on Wayland, the locker's rain or SORVANE_DISPLAY=wayland,\n"
+    "or SORVANE_DISPLAY naming neither x11 nor wayland (with a message).\n"
+    "See sorvane(6).\n";
 
 bool answer_help_or_version(int argc, const char *const *argv)
 {

@@ -40,12 +40,17 @@ static std::size_t id_position(const std::string &command_line)
     return separator == ' ' || separator == ':' ? letter + 2 : std::string::npos;
 }
 
-// The preview draws in its window, the dialog and the notice belong to
-// theirs; the full-screen saver's window only owns a message box it may
-// never show, and other letters read none.
+// The preview draws in its window; the dialog and the notice belong to
+// theirs but show without one. The full-screen saver's window only owns a
+// message box it may never show, and other letters read none.
 static bool letter_needs_its_window(char letter)
 {
-    return letter == 'p' || letter == 'P' || letter == 'c' || letter == 'C' || letter == 'a' || letter == 'A';
+    return letter == 'p' || letter == 'P';
+}
+
+static bool letter_owns_by_its_window(char letter)
+{
+    return letter == 'c' || letter == 'C' || letter == 'a' || letter == 'A';
 }
 
 window_id_reading prepare_window_id(std::string *command_line, std::string *typed_id)
@@ -80,12 +85,16 @@ window_id_reading prepare_window_id(std::string *command_line, std::string *type
 
     const unsigned long long largest = negative ? static_cast<unsigned long long>(INT_MAX) + 1 : INT_MAX;
     if (magnitude > largest) {
-        if (!letter_needs_its_window(text[letter_position(text)])) {
-            command_line->replace(id_start, cursor - id_start, 1, '0');
-            return WINDOW_ID_READY;
+        const char letter = text[letter_position(text)];
+        if (letter_needs_its_window(letter)) {
+            *typed_id = text.substr(id_start, cursor - id_start);
+            return WINDOW_ID_OUT_OF_RANGE;
         }
-        *typed_id = text.substr(id_start, cursor - id_start);
-        return WINDOW_ID_OUT_OF_RANGE;
+        const bool named = letter_owns_by_its_window(letter);
+        if (named)
+            *typed_id = text.substr(id_start, cursor - id_start);
+        command_line->replace(id_start, cursor - id_start, 1, '0');
+        return named ? WINDOW_ID_OUT_OF_RANGE_UNOWNED : WINDOW_ID_READY;
     }
     if (base == 16) {
         const long long value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);

@@ -22,6 +22,20 @@ rgb widened(std::uint16_t pixel)
     return {red << 3 | red >> 2, green << 2 | green >> 4, blue << 3 | blue >> 2};
 }
 
+// On a colour-mapped screen of 8 bits (red and green in 8 levels, blue in 4):
+// green at the nearest level, red and blue at or below theirs, so that they
+// never trade places; black stays black.
+bool mapped_like(rgb got, rgb want)
+{
+    if (want.red == 0 && want.green == 0 && want.blue == 0)
+        return got.red == 0 && got.green == 0 && got.blue == 0;
+    const int half_level = 19;  // of 8 levels
+    const int level = 85;       // of 4 levels
+    return got.green >= want.green - half_level && got.green <= want.green + half_level &&
+           got.red >= want.red - level - half_level && got.red <= want.red + half_level &&
+           got.blue >= want.blue - level && got.blue <= want.blue;
+}
+
 }  // namespace
 
 std::string fixed_rain_path(void)
@@ -70,6 +84,8 @@ const std::vector<std::uint16_t> &reference_frame(const std::string &table)
                         frame_pixel_under(px, where.width, FRAME_WIDTH))]);
             }
             rgb got = pixel_at(image, x, y);
+            if (depth == 8 && mapped_like(got, want))
+                continue;
             if (depth == 16) {
                 got = {got.red >> 3, got.green >> 2, got.blue >> 3};
                 want = {want.red >> 3, want.green >> 2, want.blue >> 3};

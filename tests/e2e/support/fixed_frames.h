@@ -22,7 +22,8 @@ const std::vector<std::uint16_t> &reference_frame(const std::string &table);
 // Whether `image` shows the frame scaled to each of `places` (nearest
 // neighbour: the frame pixel under each pixel's centre) and is black
 // everywhere else. On a 16-bit screen the colours are compared in the
-// screen's bits.
+// screen's bits; on a colour-mapped 8-bit one to its levels (`image` taken
+// through the colour map the saver installed).
 ::testing::AssertionResult shows_frames(const rgb_image &image, const std::vector<std::uint16_t> &frame,
                                         const std::vector<screen_rect> &places, int depth);
 
