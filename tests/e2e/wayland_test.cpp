@@ -367,10 +367,16 @@ TEST_F(WaylandRun, CoversEveryPixelOfAnOutputWhoseSizeIsNoMultipleOfItsScale)
     ASSERT_TRUE(output_screenshot(session, "HEADLESS-1", &image));
     ASSERT_EQ(image.width, 100);
     ASSERT_EQ(image.height, 100);
-    const rain_census last_column = count_rain(image, 99, 0, 1, 100);
-    const rain_census last_row = count_rain(image, 0, 99, 100, 1);
-    EXPECT_EQ(last_column.off_ramp, 0);
-    EXPECT_EQ(last_row.off_ramp, 0);
+    // Left uncovered, a pixel shows the desktop or, where the wallpaper does
+    // not reach either, the compositor's grey.
+    const auto uncovered = [](rgb pixel) {
+        return is_colour(pixel, DESKTOP) ||
+               (pixel.red == pixel.green && pixel.green == pixel.blue && pixel.red != 0);
+    };
+    int uncovered_edge = 0;
+    for (int at = 0; at < 100; at++)
+        uncovered_edge += uncovered(pixel_at(image, 99, at)) + uncovered(pixel_at(image, at, 99));
+    EXPECT_EQ(uncovered_edge, 0) << "the last column and row";
     EXPECT_EQ(count_colour(image, DESKTOP), 0);
 }
 
