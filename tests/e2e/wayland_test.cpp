@@ -711,6 +711,28 @@ TEST_F(WaylandRun, TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithItsHost)
         end_program(&host);
 }
 
+// An output named that the compositor does not have: the background
+// program says so, and goes on until its host ends it (the output may come;
+// the locker owns the screen and ends its background programs itself).
+TEST_F(WaylandRun, TheLockerHackSaysSoWhenTheOutputNamedIsNotThere)
+{
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
+    program_run host;
+    ASSERT_TRUE(start_program(&host, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
+                              client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-9"})));
+    const std::string said = "no output named \"HEADLESS-9\" (SWAYLOCK_PLUGIN_OUTPUT_NAME); it has \"HEADLESS-1\", "
+                             "\"HEADLESS-2\"";
+    EXPECT_TRUE(wait_until([&] { return program_output(&host).find(said) != std::string::npos; }, START_MS))
+        << program_output(&host);
+    sleep_ms(STILL_RUNNING_MS);
+    EXPECT_TRUE(still_running(&host)) << program_output(&host);
+    send_signal(&host, SIGUSR1);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&host, END_MS, &code));
+    EXPECT_EQ(code, 0) << program_output(&host);
+    end_program(&host);
+}
+
 TEST_F(WaylandRun, TheLockerHackCoversEveryOutputWhenNoneIsNamed)
 {
     ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
