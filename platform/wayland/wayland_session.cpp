@@ -100,8 +100,8 @@ static wayland_opening round_trip(wl_display *display)
             result = WAYLAND_GONE;
             break;
         }
-        struct pollfd watched[2] = {{wl_display_get_fd(display), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
-                                    {stop_signal_fd(), POLLIN, 0}};
+        const short events = static_cast<short>(POLLIN | (unsent ? POLLOUT : 0));
+        struct pollfd watched[2] = {{wl_display_get_fd(display), events, 0}, {stop_signal_fd(), POLLIN, 0}};
         const int ready = poll(watched, stop_signal_fd() >= 0 ? 2 : 1, -1);
         if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
             if (wl_display_read_events(display) < 0) {
@@ -139,10 +139,10 @@ static bool handed_over_connection_usable(const char *value, char *why, std::siz
         return false;
     }
     struct stat status;
-    const char *problem = fd <= 2                                       ? "a standard stream, not a Wayland connection"
+    const char *problem = fd <= 2 ? "a standard stream, not a Wayland connection"
                           : fstat(static_cast<int>(fd), &status) != 0 ? "which is not open"
-                          : !S_ISSOCK(status.st_mode)                 ? "which is not a socket"
-                                                                      : nullptr;
+                          : !S_ISSOCK(status.st_mode) ? "which is not a socket"
+                                                      : nullptr;
     if (problem != nullptr) {
         std::snprintf(why, why_size, "WAYLAND_SOCKET names file descriptor %ld, %s", fd, problem);
         return false;
@@ -183,7 +183,8 @@ wayland_opening open_wayland_session(wayland_session *session, char *why, std::s
     if (session->display == nullptr) {
         const int error = errno;
         if (handed_over != nullptr)
-            std::snprintf(why, why_size, "the connection in WAYLAND_SOCKET cannot be used (%s)", std::strerror(error));
+            std::snprintf(why, why_size, "the connection in WAYLAND_SOCKET cannot be used (%s)",
+                          std::strerror(error));
         else
             say_why_unreachable(error, why, why_size);
         return WAYLAND_UNREACHABLE;

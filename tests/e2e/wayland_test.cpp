@@ -4,10 +4,13 @@
 // fixed frame scaled pixel for pixel at each output's own buffer scale, no
 // desktop or panel pixel - started by swayidle as a person would; it ends
 // with its code on every input and signal, never on the place where the
-// pointer was left; follows outputs added, resized and removed; ends with
-// 255 when the compositor goes. A second start shows the box through
-// XWayland. A locker's background program gets its connection handed over.
-// The X11 run, forced, still works through XWayland.
+// pointer was left, and on a stop signal while the compositor hangs; follows
+// outputs added, resized and removed; covers outputs no multiple of their
+// scale; ends with 255 when the compositor goes. A second start finds the
+// lock before it asks the compositor, and shows the box through XWayland. A
+// locker's background program gets its connection handed over. Without any
+// display that can start, the run says why, in printable text. The X11 run,
+// forced, still works through XWayland.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -586,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(
         unstartable_case{"WaylandDisplayNamesNoSocket",
                          {"/s"},
                          {"WAYLAND_DISPLAY=/nonexistent/wayland-9", "DISPLAY"},
-                         {"the Wayland run cannot start: no Wayland compositor answers at \"/nonexistent/wayland-9\"",
+                         {"the Wayland run cannot start: no Wayland compositor answers at "
+                          "\"/nonexistent/wayland-9\"",
                           "no X display (DISPLAY is not set)"}},
         unstartable_case{"WaylandDisplayNamesARegularFile",
                          {"/s"},
