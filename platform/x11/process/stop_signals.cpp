@@ -59,8 +59,9 @@ static void catch_at_start(bool first_time)
     for (std::size_t index = 0; index < sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]; index++) {
         if (first_time)
             sigaction(STOP_SIGNALS[index], nullptr, &inherited_actions[index]);
-        if (inherited_actions[index].sa_handler != SIG_IGN)
-            sigaction(STOP_SIGNALS[index], &action, nullptr);
+        // One ignored stays ignored, or is again after a mode that took it.
+        sigaction(STOP_SIGNALS[index],
+                  inherited_actions[index].sa_handler != SIG_IGN ? &action : &inherited_actions[index], nullptr);
     }
 }
 
