@@ -340,9 +340,11 @@ TEST_F(WaylandRun, FollowsOutputsAddedAndResizedDuringTheRun)
 // An output taken away during the run: the others go on showing the frame.
 // sway 1.7's headless backend removes no output: "output NAME disable" (and
 // "dpms off") answer success, but sway logs "Failed to commit output" and
-// the output stays active; this sway has no "unplug". Where that holds the
-// test says so and is skipped; the removal itself is played to the run
-// event by event in the unit tests of the registry.
+// the output stays active; this sway has no "unplug". KWin's virtual backend
+// was tried too: kscreen-doctor's Wayland backend times out on it here.
+// Where no removal happens the test says so and is skipped; the removal
+// itself is played to the run event by event in the unit tests of the
+// registry.
 TEST_F(WaylandRun, FollowsAnOutputRemovedDuringTheRun)
 {
     start_session(TWO_OUTPUTS);
