@@ -1,5 +1,6 @@
 #include "presenter_choice.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host_command_line.h"
@@ -20,6 +21,14 @@ bool full_screen_letter(const std::string &command_line)
 {
     const std::size_t letter = !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
     return letter < command_line.size() && (command_line[letter] == 's' || command_line[letter] == 'S');
+}
+
+long window_after_letter(const std::string &command_line)
+{
+    const std::size_t letter = !command_line.empty() && (command_line[0] == '-' || command_line[0] == '/') ? 1 : 0;
+    if (letter + 1 >= command_line.size() || (command_line[letter + 1] != ' ' && command_line[letter + 1] != ':'))
+        return 0;
+    return std::atoi(command_line.c_str() + letter + 2);
 }
 
 bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_socket, const char *wayland_display,

@@ -30,4 +30,8 @@ bool wayland_hack_wanted(int argc, const char *const *argv, const char *wayland_
 // line (/s, -s, s, /S ...).
 bool full_screen_letter(const std::string &command_line);
 
+// The window id WinMain reads after the letter and a blank or a colon (as
+// atoi reads it), 0 when none follows: the owner of the run's boxes.
+long window_after_letter(const std::string &command_line);
+
 #endif

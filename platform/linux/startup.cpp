@@ -27,6 +27,7 @@
 #include "full_screen_monitors.h"
 #include "help_and_version.h"
 #include "presenter_choice.h"
+#include "printable_text.h"
 #include "process_stop_signals.h"
 #include "window_id_argument.h"
 #include "windows_directory.h"
@@ -94,23 +95,26 @@ int main(int argc, char **argv)
                 command_line += ' ';
             command_line += argv[index];
         }
+        std::string typed_id;
+        const window_id_reading id_reading = prepare_window_id(&command_line, &typed_id);
         if (!full_screen_letter(command_line)) {
             leave_stop_signals_to_the_system();
         } else {
             const display_choice display = choose_display(std::getenv("SORVANE_DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
             if (display == DISPLAY_CHOICE_UNKNOWN) {
-                std::fprintf(stderr, "sorvane: SORVANE_DISPLAY must be x11 or wayland, not \"%s\"\n",
-                             std::getenv("SORVANE_DISPLAY"));
+                char printable[128];
+                printable_text(std::getenv("SORVANE_DISPLAY"), printable, sizeof printable);
+                std::fprintf(stderr, "sorvane: SORVANE_DISPLAY must be x11 or wayland, not \"%s\"\n", printable);
                 return ending_with(1);
             }
             if (display != DISPLAY_X11) {
-                const int result = run_wayland_full_screen(display == DISPLAY_WAYLAND_ONLY);
+                // The host's window, as WinMain reads it, owns the boxes.
+                const HWND owner = reinterpret_cast<HWND>(static_cast<INT_PTR>(window_after_letter(command_line)));
+                const int result = run_wayland_full_screen(display == DISPLAY_WAYLAND_ONLY, owner);
                 if (result != WAYLAND_RUN_NOT_OFFERED)
                     return ending_with(result);
             }
         }
-        std::string typed_id;
-        const window_id_reading id_reading = prepare_window_id(&command_line, &typed_id);
         if (id_reading == WINDOW_ID_OUT_OF_RANGE) {
             std::fprintf(stderr, "sorvane: the window id %s is out of range\n", typed_id.c_str());
             return ending_with(255);

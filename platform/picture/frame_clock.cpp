@@ -52,6 +52,11 @@ int stop_signal_came(void)
     return stop_requested.load();
 }
 
+int stop_signal_fd(void)
+{
+    return signal_pipe[0];
+}
+
 static long nanoseconds_until(const struct timespec &when)
 {
     struct timespec now;

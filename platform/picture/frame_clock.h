@@ -18,6 +18,9 @@ struct frame_clock {
 bool catch_embedded_stop_signals(void);
 // The first stop signal that has come, or 0.
 int stop_signal_came(void);
+// Readable once a stop signal has come (-1 before catch_embedded_stop_signals):
+// for waits of the run's own that must end on one.
+int stop_signal_fd(void);
 
 void start_frame_clock(frame_clock *clock, int connection);
 // Waits until the next frame is due (true), or until an event arrives on

@@ -184,8 +184,7 @@ static void show_on_output(wayland_session *session, wayland_output *record)
     wl_surface_commit(record->surface);
 }
 
-// An output that cannot say its name (before version 4) is shown on too.
-static bool output_wanted(const wayland_session *session, const wayland_output *record)
+bool output_wanted(const wayland_session *session, const wayland_output *record)
 {
     return session->only_output == nullptr || record->version < OUTPUT_NAME_VERSION ||
            std::strcmp(record->output_name, session->only_output) == 0;
@@ -219,7 +218,8 @@ static bool size_output(wayland_session *session, wayland_output *record)
                          size.width, size.height);
             return false;
         }
-        prepare_scaler(&record->scaler, size.width, size.height, picture_place{0, 0, size.width, size.height});
+        prepare_scaler(&record->scaler, size.shown_width, size.shown_height,
+                       picture_place{0, 0, size.shown_width, size.shown_height});
         forget_buffers(&record->history);
     }
     wl_surface_set_buffer_scale(record->surface, std::max(record->scale, 1));

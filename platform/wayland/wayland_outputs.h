@@ -13,6 +13,10 @@ void add_output(wayland_session *session, std::uint32_t name, std::uint32_t vers
 // False when the name was no output's.
 bool remove_output(wayland_session *session, std::uint32_t name);
 
+// Whether the session shows on the output: every one, or the one named (an
+// output that cannot say its name, before version 4, counts as named).
+bool output_wanted(const wayland_session *session, const wayland_output *record);
+
 // Makes the surfaces of the outputs that have none yet.
 void show_on_outputs(wayland_session *session);
 

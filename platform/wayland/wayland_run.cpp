@@ -11,6 +11,8 @@
 #include "../../shell/saver_title.h"
 #include "../../shell/system_failure.h"
 #include "frame_clock.h"
+#include "process_stop_signals.h"
+#include "x_display.h"
 #include "wayland_frames.h"
 #include "wayland_outputs.h"
 #include "wayland_session.h"
@@ -27,7 +29,7 @@ extern "C" void on_stop_signal_in_box(int signal_number)
 
 // The box goes through the X11 dialogs where DISPLAY names a server
 // (XWayland), else its text to standard error.
-static int fail_start(const char *message, bool beside_running_saver)
+static int fail_start(const char *message, HWND owner, bool beside_running_saver)
 {
     if (stop_signal_came() != 0)
         return -1;
@@ -37,29 +39,18 @@ static int fail_start(const char *message, bool beside_running_saver)
     if (stop_signal_came() != 0)
         return -1;
     if (beside_running_saver)
-        show_message_beside_active_window(NULL, message, SAVER_TITLE);
+        show_message_beside_active_window(owner, message, SAVER_TITLE);
     else
-        MessageBoxA(NULL, message, SAVER_TITLE, MB_OK);
+        MessageBoxA(owner, message, SAVER_TITLE, MB_OK);
     return -1;
 }
 
-static int run_on_outputs(wayland_session *session)
+static int run_on_outputs(wayland_session *session, HANDLE saver_lock, HWND owner)
 {
-    HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
-    if (saver_lock == NULL) {
-        close_wayland_session(session);
-        report_lock_failure(UNABLE_TO_INITIALIZE);
-        return fail_start(UNABLE_TO_INITIALIZE, false);
-    }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        close_wayland_session(session);
-        report_lock_held(saver_lock, UNABLE_TO_INITIALIZE);
-        return fail_start(UNABLE_TO_INITIALIZE, true);
-    }
     if (!prepare_wayland_frames(session)) {
         close_wayland_session(session);
         ReleaseMutex(saver_lock);
-        return fail_start("Not Enough Memory for the Screen Buffer !", false);
+        return fail_start("Not Enough Memory for the Screen Buffer !", owner, false);
     }
     show_on_outputs(session);
     const frames_end end = run_wayland_frames(session);
@@ -71,21 +62,45 @@ static int run_on_outputs(wayland_session *session)
     return end == FRAMES_ENDED ? 0 : -1;
 }
 
-int run_wayland_full_screen(bool only)
+// The lock comes first, as in the X11 run: a second start says so without a
+// word to the compositor, whatever state that is in.
+int run_wayland_full_screen(bool only, HWND owner)
 {
-    wayland_session session;
-    char why[160];
-    if (!open_wayland_session(&session, why, sizeof why)) {
-        close_wayland_session(&session);
-        if (!only)
-            return WAYLAND_RUN_NOT_OFFERED;
-        std::fprintf(stderr, "sorvane: SORVANE_DISPLAY=wayland, but the Wayland run cannot start: %s\n", why);
-        return 1;
-    }
     if (!catch_embedded_stop_signals()) {
-        close_wayland_session(&session);
         report_failure("cannot start: no pipe for the stop signals");
         return -1;
     }
-    return run_on_outputs(&session);
+    HANDLE saver_lock = CreateMutexA(NULL, TRUE, SAVER_TITLE);
+    if (saver_lock == NULL) {
+        report_lock_failure(UNABLE_TO_INITIALIZE);
+        return fail_start(UNABLE_TO_INITIALIZE, owner, false);
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        report_lock_held(saver_lock, UNABLE_TO_INITIALIZE);
+        return fail_start(UNABLE_TO_INITIALIZE, owner, true);
+    }
+    wayland_session session;
+    char why[256];
+    const wayland_opening opening = open_wayland_session(&session, why, sizeof why);
+    if (opening == WAYLAND_OPENED)
+        return run_on_outputs(&session, saver_lock, owner);
+    close_wayland_session(&session);
+    ReleaseMutex(saver_lock);
+    CloseHandle(saver_lock);
+    catch_stop_signals_again();
+    // A stop at any moment of the start ends the run as one in its loop does.
+    if (opening == WAYLAND_STOPPED || stop_signal_came() != 0)
+        return 0;
+    if (opening == WAYLAND_GONE) {
+        std::fprintf(stderr, "sorvane: cannot start: %s\n", why);
+        return -1;
+    }
+    if (only) {
+        std::fprintf(stderr, "sorvane: SORVANE_DISPLAY=wayland, but the Wayland run cannot start: %s\n", why);
+        return 1;
+    }
+    // The X11 run takes the stop signals over, and the lock; why Wayland was
+    // not used is said only if X11 cannot start either.
+    note_wayland_unavailable(why);
+    return WAYLAND_RUN_NOT_OFFERED;
 }

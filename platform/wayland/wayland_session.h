@@ -97,10 +97,20 @@ struct wayland_session {
     bool changes_known = false;
 };
 
+enum wayland_opening {
+    WAYLAND_OPENED,
+    WAYLAND_UNREACHABLE,  // no connection: none named, or nothing answers where it is named
+    WAYLAND_LACKING,      // the compositor lacks what the run needs (the layer shell among it)
+    WAYLAND_GONE,         // the connection closed or failed while the compositor was asked
+    WAYLAND_STOPPED,      // a stop signal came while the compositor had not answered
+};
+
 // Connects (WAYLAND_DISPLAY, or a connection handed over in WAYLAND_SOCKET)
-// and binds the globals; false, with `why` filled, when there is no
-// compositor or it lacks what the run needs (the layer shell among it).
-bool open_wayland_session(wayland_session *session, char *why, std::size_t why_size);
+// and binds the globals; `why` says why it did not open (one line, with
+// the values of the environment made printable). Every wait on the
+// compositor also ends on a stop signal: catch_embedded_stop_signals comes
+// first.
+wayland_opening open_wayland_session(wayland_session *session, char *why, std::size_t why_size);
 void close_wayland_session(wayland_session *session);
 
 #endif

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -107,16 +108,15 @@ protected:
 // before any library it is linked with starts: before that only the system's
 // loader has run, and the system's default ends it (bench/stop_signal_window
 // measures how long that is).
-TEST_P(StopSignal, EndsTheRunLikeASwitchAwayAtAnyMomentOfTheStart)
+void stop_at_moment(const x_server &server, int moment_ms, const std::vector<std::string> &environment)
 {
-    const int moment_ms = GetParam();
     outcome_counts counts;
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (int attempt = 0; attempt < TRIES; attempt++) {
         {
             const int signal_number = signals[attempt % 3];
             program_run saver;
-            ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
+            ASSERT_TRUE(start_program(&saver, &server, sorvane_path(), {"/s"}, environment));
             ASSERT_TRUE(wait_for_signal_handler(&saver, SIGTERM, 5000)) << program_output(&saver);
             sleep_ms(moment_ms);
             send_signal(&saver, signal_number);
@@ -136,6 +136,19 @@ TEST_P(StopSignal, EndsTheRunLikeASwitchAwayAtAnyMomentOfTheStart)
         }
     }
     counts.print(moment_ms);
+}
+
+TEST_P(StopSignal, EndsTheRunLikeASwitchAwayAtAnyMomentOfTheStart)
+{
+    stop_at_moment(server, GetParam(), {"WINDIR=" + default_windir()});
+}
+
+// A Wayland session named where no compositor answers: the Wayland run takes
+// the signals and the lock first, then hands both to the X11 run; a signal
+// on either side of that hand-over is kept.
+TEST_P(StopSignal, EndsTheRunThroughAWaylandAttemptAtAnyMomentOfTheStart)
+{
+    stop_at_moment(server, GetParam(), {"WINDIR=" + default_windir(), "WAYLAND_DISPLAY=/nonexistent/wayland-9"});
 }
 
 // Another program holds the lock: whether the signal comes before the box

@@ -2,8 +2,10 @@
  * locker runs its background programs: connects to the compositor, starts the
  * program with the connection in WAYLAND_SOCKET (and no WAYLAND_DISPLAY), and
  * exits with the program's code. SIGUSR1 shuts the connection down under the
- * program, as when the host goes away.
- *   wayland_socket_host PROGRAM [ARG...] */
+ * program, as when the host goes away. With --never-answers the program's
+ * connection is one end of a socket pair whose other end the host holds and
+ * never reads: a compositor that has stopped.
+ *   wayland_socket_host [--never-answers] PROGRAM [ARG...] */
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
@@ -22,13 +24,13 @@ static void ask_shut_down(int signal_number)
     shut_down_asked = 1;
 }
 
-int main(int argc, char **argv)
+static int connect_to_compositor(void)
 {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
     const char *display = getenv("WAYLAND_DISPLAY");
-    if (argc < 2 || runtime == NULL || display == NULL) {
+    if (runtime == NULL || display == NULL) {
         fprintf(stderr, "usage: XDG_RUNTIME_DIR=... WAYLAND_DISPLAY=... wayland_socket_host PROGRAM [ARG...]\n");
-        return 2;
+        return -1;
     }
     struct sockaddr_un address = {.sun_family = AF_UNIX};
     if (display[0] == '/')  /* a whole path, as libwayland takes it */
@@ -38,13 +40,35 @@ int main(int argc, char **argv)
     const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
     if (connection < 0 || connect(connection, (struct sockaddr *)&address, sizeof address) != 0) {
         fprintf(stderr, "wayland_socket_host: cannot connect to %s: %s\n", address.sun_path, strerror(errno));
+        return -1;
+    }
+    return connection;
+}
+
+int main(int argc, char **argv)
+{
+    const int never_answers = argc > 1 && strcmp(argv[1], "--never-answers") == 0;
+    if (never_answers) {
+        argv++;
+        argc--;
+    }
+    if (argc < 2) {
+        fprintf(stderr, "usage: wayland_socket_host [--never-answers] PROGRAM [ARG...]\n");
         return 2;
     }
+    int pair[2] = {-1, -1};
+    if (never_answers && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+        return 2;
+    const int connection = never_answers ? pair[0] : connect_to_compositor();
+    if (connection < 0)
+        return 2;
     struct sigaction action = {.sa_handler = ask_shut_down};
     sigaction(SIGUSR1, &action, NULL);
 
     const pid_t child = fork();
     if (child == 0) {
+        if (never_answers)
+            close(pair[1]);
         char number[16];
         snprintf(number, sizeof number, "%d", connection);
         setenv("WAYLAND_SOCKET", number, 1);

@@ -4,23 +4,33 @@
 // fixed frame scaled pixel for pixel at each output's own buffer scale, no
 // desktop or panel pixel - started by swayidle as a person would; it ends
 // with its code on every input and signal, never on the place where the
-// pointer was left, a modifier key alone or the wheel; goes on under a
-// locker that cannot take the keyboard from it, ends when another program
-// takes it; follows outputs added, resized and removed; ends with
-// 255 when the compositor goes. It lies over a full-screen window and goes
-// on, and a frame that changes in one column shows pixel for pixel. A second
-// start shows the box through
-// XWayland. A locker's background program gets its connection handed over.
-// The X11 run, forced, still works through XWayland.
+// pointer was left, a modifier key alone or the wheel, and on a stop signal
+// while the compositor hangs; goes on under a locker that cannot take the
+// keyboard from it, ends when another program takes it; follows outputs
+// added, resized and removed; covers outputs no multiple of their scale;
+// ends with 255 when the compositor goes. It lies over a full-screen window
+// and goes on, and a frame that changes in one column shows pixel for
+// pixel. A second start finds the lock before it asks the compositor, and
+// shows the box through XWayland. A locker's background program gets its
+// connection handed over. Without any display that can start, the run says
+// why, in printable text. The X11 run, forced, still works through XWayland.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "e2e_support.h"
 #include "fixed_frames.h"
@@ -407,7 +417,7 @@ TEST_F(WaylandRun, GoesOnOverASwaylockThatTakesTheKeyboardOnlyForAMoment)
     EXPECT_TRUE(still_running(&locker));
 }
 
-TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
+TEST_F(WaylandRun, FollowsOutputsAddedAndResizedDuringTheRun)
 {
     start_session(TWO_OUTPUTS);
     start_saver(&saver, fixed_rain_path(), {"/s"});
@@ -425,10 +435,6 @@ TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
     ASSERT_TRUE(set_output_mode(session, added, 2560, 1440, 1));
     frames.back().place = {320, 0, 1920, 1440};
     EXPECT_TRUE(frames_shown(saver, frames)) << "an output resized";
-
-    ASSERT_TRUE(disable_output(session, "HEADLESS-2"));
-    frames.erase(frames.begin() + 1);
-    EXPECT_TRUE(frames_shown(saver, frames)) << "an output removed";
     sleep_ms(STILL_RUNNING_MS);
     ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
 
@@ -438,31 +444,168 @@ TEST_F(WaylandRun, FollowsOutputsAddedResizedAndRemovedDuringTheRun)
     EXPECT_EQ(code, 0) << program_output(&saver);
 }
 
-TEST_F(WaylandRun, EndsWith255AndAMessageWhenTheCompositorIsKilled)
+// An output taken away during the run: the others go on showing the frame.
+// sway 1.7's headless backend removes no output: "output NAME disable" (and
+// "dpms off") answer success, but sway logs "Failed to commit output" and
+// the output stays active; this sway has no "unplug". KWin's virtual backend
+// was tried too: kscreen-doctor's Wayland backend times out on it here.
+// Where no removal happens the test says so and is skipped; the removal
+// itself is played to the run event by event in the unit tests of the
+// registry.
+TEST_F(WaylandRun, FollowsAnOutputRemovedDuringTheRun)
+{
+    start_session(TWO_OUTPUTS);
+    start_saver(&saver, fixed_rain_path(), {"/s"});
+    ASSERT_TRUE(frames_shown(saver, TWO_OUTPUTS_FRAMES));
+    ASSERT_TRUE(disable_output(session, "HEADLESS-2"));
+    if (output_active(session, "HEADLESS-2"))
+        GTEST_SKIP() << "this sway cannot remove an output: it answers success, but HEADLESS-2 stays active";
+    EXPECT_TRUE(frames_shown(saver, {TWO_OUTPUTS_FRAMES[0]})) << "an output removed";
+    sleep_ms(STILL_RUNNING_MS);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+}
+
+// An output whose mode is no multiple of its scale: the compositor's size
+// for it in surface pixels is cut down (100x100 at scale 3: 33x33, so 99x99
+// of its pixels); the run covers its last column and row too, with the
+// picture or its black surround. (grim takes all of this output; at some
+// other sizes it leaves the last row or column out itself.)
+TEST_F(WaylandRun, CoversEveryPixelOfAnOutputWhoseSizeIsNoMultipleOfItsScale)
+{
+    start_session({{"HEADLESS-1", 100, 100, 3}});
+    start_saver(&saver, fixed_rain_path(), {"/s"});
+    ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1"}));
+    rgb_image image;
+    ASSERT_TRUE(output_screenshot(session, "HEADLESS-1", &image));
+    ASSERT_EQ(image.width, 100);
+    ASSERT_EQ(image.height, 100);
+    // Left uncovered, a pixel shows the desktop or, where the wallpaper does
+    // not reach either, the compositor's grey.
+    const auto uncovered = [](rgb pixel) {
+        return is_colour(pixel, DESKTOP) ||
+               (pixel.red == pixel.green && pixel.green == pixel.blue && pixel.red != 0);
+    };
+    int uncovered_edge = 0;
+    for (int at = 0; at < 100; at++)
+        uncovered_edge += uncovered(pixel_at(image, 99, at)) + uncovered(pixel_at(image, at, 99));
+    EXPECT_EQ(uncovered_edge, 0) << "the last column and row";
+    EXPECT_EQ(count_colour(image, DESKTOP), 0);
+}
+
+enum stalled_peer { SWAY_STOPPED, LOCKER_PEER_SILENT };
+
+struct stalled_case {
+    const char *name;
+    stalled_peer peer;
+    int signal_number;
+    int code;  // as the exit code says it
+};
+
+void PrintTo(const stalled_case &stalled, std::ostream *out)
+{
+    *out << stalled.name;
+}
+
+// Whether the process has a socket open (its connection to the compositor).
+bool has_socket(pid_t pid)
+{
+    std::string found;
+    run_command("ls -l /proc/" + std::to_string(pid) + "/fd 2>/dev/null | grep -c 'socket:'", &found);
+    return !found.empty() && found != "0";
+}
+
+class WaylandStalled : public WaylandRun, public ::testing::WithParamInterface<stalled_case> {
+};
+
+// A compositor that takes the connection but never answers (sway stopped;
+// a locker's end of the connection never read): the saver waits for it,
+// and a stop signal still ends it at once. The full-screen run ends with 0
+// as at any moment of its start; the locker's background program dies of
+// the signal, as the X11 display hack does (its host says 128 + 15).
+TEST_P(WaylandStalled, EndsOnAStopSignalWhileTheCompositorDoesNotAnswer)
+{
+    const stalled_case &stalled = GetParam();
+    pid_t waiting = -1;  // the saver itself
+    if (stalled.peer == SWAY_STOPPED) {
+        start_session(TWO_OUTPUTS);
+        ASSERT_TRUE(pause_sway(session));
+        start_saver(&saver, sorvane_path(), {"/s"}, {"DISPLAY"});
+        waiting = saver.pid;
+    } else {
+        ASSERT_TRUE(start_program(&saver, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {"--never-answers", sorvane_path()},
+                                  {"WINDIR=" + default_windir(), "WAYLAND_DISPLAY"}));
+        ASSERT_TRUE(wait_until(
+            [&] {
+                std::string child;
+                run_command("pgrep -P " + std::to_string(saver.pid), &child);
+                waiting = std::atoi(child.c_str());
+                return waiting > 0;
+            },
+            END_MS));
+    }
+    // Connected, and waiting: still there a second on, with its socket.
+    sleep_ms(1000);
+    ASSERT_TRUE(still_running(&saver)) << program_output(&saver);
+    ASSERT_TRUE(has_socket(waiting)) << "not connected";
+    ASSERT_EQ(kill(waiting, stalled.signal_number), 0);
+    int code = -1000;
+    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "a stop signal does not end it";
+    EXPECT_EQ(code, stalled.code) << program_output(&saver);
+    resume_sway(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, WaylandStalled,
+    ::testing::Values(stalled_case{"SwayStoppedSigterm", SWAY_STOPPED, SIGTERM, 0},
+                      stalled_case{"SwayStoppedSigint", SWAY_STOPPED, SIGINT, 0},
+                      stalled_case{"SwayStoppedSighup", SWAY_STOPPED, SIGHUP, 0},
+                      stalled_case{"LockerPeerSilentSigterm", LOCKER_PEER_SILENT, SIGTERM, 128 + SIGTERM}),
+    [](const ::testing::TestParamInfo<stalled_case> &param_info) { return param_info.param.name; });
+
+// The lock comes before the compositor: a second start beside a running
+// saver says so even while the compositor does not answer.
+TEST_F(WaylandRun, ASecondStartFindsTheLockWithoutAskingTheCompositor)
 {
     start_session(TWO_OUTPUTS);
     start_saver(&saver, sorvane_path(), {"/s"});
     ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1"}));
-    kill_sway(&session);
+    ASSERT_TRUE(pause_sway(session));
+
+    program_run second;
+    start_saver(&second, sorvane_path(), {"/s"}, {"DISPLAY"});
     int code = -1000;
-    ASSERT_TRUE(wait_for_exit(&saver, END_MS, &code)) << "hangs without its compositor";
+    const bool ended = wait_for_exit(&second, END_MS, &code);
+    resume_sway(session);
+    ASSERT_TRUE(ended) << "waits for the compositor";
     EXPECT_EQ(code, 255);
-    EXPECT_NE(program_output(&saver).find_first_not_of(" \n"), std::string::npos) << "no message";
+    EXPECT_NE(program_output(&second).find("Unable to Initialize: another saver holds the single-instance lock"),
+              std::string::npos)
+        << program_output(&second);
+    end_program(&second);
+    EXPECT_TRUE(still_running(&saver)) << program_output(&saver);
 }
 
 // The second start finds the lock taken and says so in the X11 box through
-// XWayland; closing the box ends it, and the first run goes on.
+// XWayland, owned by the window given; closing the box ends it, and the
+// first run goes on.
 TEST_F(WaylandRun, ASecondStartShowsTheBoxThroughXWaylandAndLeavesTheFirstRunning)
 {
     start_session(TWO_OUTPUTS, true);
     start_saver(&saver, sorvane_path(), {"/s"});
     ASSERT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
 
-    program_run second;
-    start_saver(&second, sorvane_path(), {"/s"});
+    // The host's window, given after the letter, owns the box.
     const x_server xwayland = xwayland_server(session);
+    x_client client;
+    ASSERT_TRUE(connect_x_client(&client, xwayland));
+    const unsigned long host = create_host_window(&client, 10, 10, 200, 150);
+    ASSERT_NE(host, 0u);
+
+    program_run second;
+    start_saver(&second, sorvane_path(), {"/s", std::to_string(host)});
     const unsigned long box = wait_for_window_of(xwayland, second.pid, 10000);
     ASSERT_NE(box, 0u) << program_output(&second);
+    EXPECT_EQ(transient_for(xwayland, box), host);
     EXPECT_TRUE(still_running(&saver));
     run_on_display(xwayland, "xdotool key --window " + std::to_string(box) + " Return 2>/dev/null");
     int code = -1000;
@@ -473,6 +616,7 @@ TEST_F(WaylandRun, ASecondStartShowsTheBoxThroughXWaylandAndLeavesTheFirstRunnin
     EXPECT_TRUE(still_running(&saver)) << program_output(&saver);
     EXPECT_FALSE(saver_lock_is_free(session.client_runtime_dir));
     EXPECT_TRUE(rain_shown(saver, {"HEADLESS-1", "HEADLESS-2"}));
+    disconnect_x_client(&client);
 }
 
 // Forced to the X11 run (as on a compositor without a layer shell), the saver
@@ -489,46 +633,156 @@ TEST_F(WaylandRun, TheX11RunForcedShowsRainThroughXWaylandAndEndsOnAKey)
     EXPECT_EQ(code, 0) << program_output(&saver);
 }
 
-// A display forced that cannot start: 1 and a message, with no server at all.
-struct forced_case {
+// No display that can start, with no server at all: 1, and each reason in
+// a message a terminal shows as it is written (the environment's values
+// made printable). Where a Wayland session is named, why Wayland failed
+// comes beside why X11 did. A connection handed over in WAYLAND_SOCKET that
+// cannot be one (not a number, a standard stream, no open socket) is the
+// locker's background program without a compositor.
+struct unstartable_case {
     const char *name;
+    std::vector<std::string> args;
     std::vector<std::string> environment;
-    std::vector<std::string> args = {"/s"};
+    std::vector<std::string> said;  // in this order
 };
 
-void PrintTo(const forced_case &forced, std::ostream *out)
+void PrintTo(const unstartable_case &unstartable, std::ostream *out)
 {
-    *out << forced.name;
+    *out << unstartable.name;
 }
 
-class ForcedDisplay : public ::testing::TestWithParam<forced_case> {
+class NoDisplayStarts : public ::testing::TestWithParam<unstartable_case> {
 };
 
-TEST_P(ForcedDisplay, EndsWithOneAndAMessageWhenItCannotStart)
+TEST_P(NoDisplayStarts, EndsWithOneAndSaysWhyInPrintableText)
 {
+    const unstartable_case &unstartable = GetParam();
     program_run run;
-    std::vector<std::string> environment = GetParam().environment;
+    std::vector<std::string> environment = unstartable.environment;
     environment.push_back("WINDIR=" + default_windir());
-    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), GetParam().args, environment));
+    ASSERT_TRUE(start_program(&run, nullptr, sorvane_path(), unstartable.args, environment));
     int code = -1000;
     ASSERT_TRUE(wait_for_exit(&run, END_MS, &code)) << "no end";
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(program_output(&run).find_first_not_of(" \n"), std::string::npos) << "no message";
+    const std::string output = program_output(&run);
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find_first_not_of(" \n"), std::string::npos) << "no message";
+    std::size_t from = 0;
+    for (const std::string &part : unstartable.said) {
+        const std::size_t at = output.find(part, from);
+        EXPECT_NE(at, std::string::npos) << "\"" << part << "\" missing in order from: " << output;
+        from = at == std::string::npos ? from : at + part.size();
+    }
+    EXPECT_EQ(output.find("(Success)"), std::string::npos) << output;
+    for (const char byte : output)
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7f)) << "a byte " << int(byte) << " in: " << output;
     end_program(&run);
 }
 
+const std::string ESCAPED = "\x1b[2J\x1b]0;owned\x07";    // clears the screen, sets the title
+const std::string ESCAPED_SAID = "\\x1B[2J\\x1B]0;owned\\x07";
+
 INSTANTIATE_TEST_SUITE_P(
-    Displays, ForcedDisplay,
-    ::testing::Values(forced_case{"WaylandWithoutWaylandDisplay", {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY"}},
-                      forced_case{"WaylandWithNoCompositorThere",
-                                  {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY=/nonexistent/wayland-9"}},
-                      forced_case{"X11WithoutDisplay", {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"}},
-                      // The display hack, with neither a compositor nor an X server to draw on.
-                      forced_case{"HackWithNoCompositorThere",
-                                  {"WAYLAND_DISPLAY=/nonexistent/wayland-9", "WAYLAND_SOCKET", "DISPLAY",
-                                   "XSCREENSAVER_WINDOW"},
-                                  {"-root"}}),
-    [](const ::testing::TestParamInfo<forced_case> &param_info) { return param_info.param.name; });
+    Rows, NoDisplayStarts,
+    ::testing::Values(
+        unstartable_case{"WaylandForcedWithoutWaylandDisplay",
+                         {"/s"},
+                         {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY"},
+                         {"SORVANE_DISPLAY=wayland, but the Wayland run cannot start"}},
+        unstartable_case{"WaylandForcedWithNoCompositorThere",
+                         {"/s"},
+                         {"SORVANE_DISPLAY=wayland", "WAYLAND_DISPLAY=/nonexistent/wayland-9"},
+                         {"no Wayland compositor answers at \"/nonexistent/wayland-9\" (WAYLAND_DISPLAY)"}},
+        unstartable_case{"X11ForcedWithoutDisplay",
+                         {"/s"},
+                         {"SORVANE_DISPLAY=x11", "WAYLAND_DISPLAY=wayland-9"},
+                         {"no X display (DISPLAY is not set)"}},
+        unstartable_case{"WaylandDisplayNamesNoSocket",
+                         {"/s"},
+                         {"WAYLAND_DISPLAY=/nonexistent/wayland-9", "DISPLAY"},
+                         {"the Wayland run cannot start: no Wayland compositor answers at "
+                          "\"/nonexistent/wayland-9\"",
+                          "no X display (DISPLAY is not set)"}},
+        unstartable_case{"WaylandDisplayNamesARegularFile",
+                         {"/s"},
+                         {"WAYLAND_DISPLAY=/etc/passwd", "DISPLAY"},
+                         {"the Wayland run cannot start: \"/etc/passwd\" (WAYLAND_DISPLAY) is not a Wayland",
+                          "no X display (DISPLAY is not set)"}},
+        unstartable_case{"WaylandDisplayWithEscapes",
+                         {"/s"},
+                         {"WAYLAND_DISPLAY=/nonexistent/" + ESCAPED, "DISPLAY"},
+                         {"\"/nonexistent/" + ESCAPED_SAID + "\"", "no X display"}},
+        unstartable_case{"SorvaneDisplayWithEscapes",
+                         {"/s"},
+                         {"SORVANE_DISPLAY=" + ESCAPED},
+                         {"SORVANE_DISPLAY must be x11 or wayland, not \"" + ESCAPED_SAID + "\""}},
+        unstartable_case{"XDisplayWithEscapes",
+                         {"/s"},
+                         {"SORVANE_DISPLAY=x11", "DISPLAY=:9" + ESCAPED},
+                         {"cannot open the X display \":9" + ESCAPED_SAID + "\""}},
+        unstartable_case{"WaylandSocketNotANumber",
+                         {},
+                         {"WAYLAND_SOCKET=abc"},
+                         {"WAYLAND_SOCKET must be the number of the file descriptor of a Wayland connection, not "
+                          "\"abc\""}},
+        unstartable_case{"WaylandSocketStandardError",
+                         {},
+                         {"WAYLAND_SOCKET=2"},
+                         {"WAYLAND_SOCKET names file descriptor 2, a standard stream"}},
+        unstartable_case{"WaylandSocketNotOpen",
+                         {"-root"},
+                         {"WAYLAND_SOCKET=99"},
+                          {"WAYLAND_SOCKET names file descriptor 99, which is not open"}},
+        // The display hack, with neither a compositor nor an X server to draw on.
+        unstartable_case{"HackWithNoCompositorThere",
+                         {"-root"},
+                         {"WAYLAND_DISPLAY=/nonexistent/wayland-9", "WAYLAND_SOCKET", "DISPLAY", "XSCREENSAVER_WINDOW"},
+                         {}}),
+    [](const ::testing::TestParamInfo<unstartable_case> &param_info) { return param_info.param.name; });
+
+// A compositor that closes each connection as soon as it takes it, as one
+// that dies during the start: the full-screen run says the compositor went
+// and ends with 255; it is no reason to try X11.
+TEST(WaylandCompositorGone, DuringTheFirstRoundTripsEndsWith255AndSaysSo)
+{
+    char directory[] = "/tmp/sorvane-e2e-gone-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string socket_path = std::string(directory) + "/wayland-gone";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listening, 4), 0);
+    std::atomic<int> accepted{0};
+    std::thread closer([&] {
+        struct pollfd watched = {listening, POLLIN, 0};
+        // Until the saver has come, or the test has waited long enough.
+        while (accepted.load() == 0 && poll(&watched, 1, END_MS) > 0) {
+            const int connection = accept(listening, nullptr, nullptr);
+            if (connection >= 0) {
+                close(connection);
+                accepted.store(1);
+            }
+        }
+    });
+    program_run run;
+    const bool started = start_program(&run, nullptr, sorvane_path(), {"/s"},
+                                       {"WINDIR=" + default_windir(), "WAYLAND_DISPLAY=" + socket_path, "DISPLAY"});
+    int code = -1000;
+    const bool ended = started && wait_for_exit(&run, END_MS, &code);
+    closer.join();
+    close(listening);
+    run_command("rm -rf " + shell_quoted(directory));
+    ASSERT_TRUE(started);
+    ASSERT_EQ(accepted.load(), 1) << "the saver never connected";
+    ASSERT_TRUE(ended) << "no end";
+    EXPECT_EQ(code, 255) << program_output(&run);
+    EXPECT_NE(program_output(&run).find("the Wayland compositor went while it was asked what it offers"),
+              std::string::npos)
+        << program_output(&run);
+    end_program(&run);
+}
 
 // sway standing in for a locker: no wallpaper, whose surface would lie over
 // the background programs' own, and no arrow, which they do not hide.
@@ -574,6 +828,28 @@ TEST_F(WaylandRun, TheLockerHackShowsOnTheOutputItIsGivenAndEndsWithItsHost)
     EXPECT_EQ(code, 128 + SIGTERM) << program_output(&hosts[1]);
     for (program_run &host : hosts)
         end_program(&host);
+}
+
+// An output named that the compositor does not have: the background
+// program says so, and goes on until its host ends it (the output may come;
+// the locker owns the screen and ends its background programs itself).
+TEST_F(WaylandRun, TheLockerHackSaysSoWhenTheOutputNamedIsNotThere)
+{
+    ASSERT_TRUE(start_sway(&session, locker_session())) << sway_log(session);
+    program_run host;
+    ASSERT_TRUE(start_program(&host, nullptr, SORVANE_WAYLAND_SOCKET_HOST, {fixed_rain_path(), "-root"},
+                              client_environment({"SWAYLOCK_PLUGIN_OUTPUT_NAME=HEADLESS-9"})));
+    const std::string said = "no output named \"HEADLESS-9\" (SWAYLOCK_PLUGIN_OUTPUT_NAME); it has \"HEADLESS-1\", "
+                             "\"HEADLESS-2\"";
+    EXPECT_TRUE(wait_until([&] { return program_output(&host).find(said) != std::string::npos; }, START_MS))
+        << program_output(&host);
+    sleep_ms(STILL_RUNNING_MS);
+    EXPECT_TRUE(still_running(&host)) << program_output(&host);
+    send_signal(&host, SIGUSR1);
+    int code = -1000;
+    EXPECT_TRUE(wait_for_exit(&host, END_MS, &code));
+    EXPECT_EQ(code, 0) << program_output(&host);
+    end_program(&host);
 }
 
 TEST_F(WaylandRun, TheLockerHackCoversEveryOutputWhenNoneIsNamed)

@@ -295,6 +295,26 @@ TEST_F(NamedMutex, ReleaseNeedsOwnership)
               0);
 }
 
+// A run that takes the lock and then hands the process to another run (the
+// Wayland run to the X11 one) closes its handle: the name is free again,
+// to this process and to others, and the handle is gone.
+TEST_F(NamedMutex, ClosingTheLastHandleFreesTheName)
+{
+    EXPECT_EQ(in_child([] {
+                  HANDLE first = CreateMutexA(NULL, TRUE, NAME);
+                  if (first == NULL || GetLastError() != ERROR_SUCCESS || !ReleaseMutex(first))
+                      return 1;
+                  if (try_create(NAME) != 1)
+                      return 2;  // still held by the first handle's open file
+                  if (!CloseHandle(first) || CloseHandle(first))
+                      return 3;
+                  if (in_child([] { return try_create(NAME); }) != 0)
+                      return 4;
+                  return try_create(NAME) == 0 ? 0 : 5;
+              }),
+              0);
+}
+
 TEST_F(NamedMutex, NamesThatDifferOnlyInPunctuationAreDifferentLocks)
 {
     EXPECT_EQ(in_child([] { return try_create("a b") * 10 + try_create("a_b") * 3 + try_create("a%20b"); }), 0);

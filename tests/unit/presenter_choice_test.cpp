@@ -61,6 +61,21 @@ TEST(FullScreenLetter, IsTheSaversLetterAfterAnOptionalDashOrSlash)
         EXPECT_EQ(full_screen_letter(c.command_line), c.full_screen) << '"' << c.command_line << '"';
 }
 
+// The owner of the full-screen run's boxes, read as WinMain reads the host's
+// window: after the letter, a blank or a colon, then atoi.
+TEST(WindowAfterLetter, IsWhatWinMainReadsAsTheHostsWindow)
+{
+    const struct {
+        const char *command_line;
+        long window;
+    } cases[] = {
+        {"/s 1234", 1234}, {"-s:77", 77}, {"s  12x", 12}, {"/s -5", -5}, {"/s", 0},
+        {"/s1234", 0},     {"/s abc", 0}, {"", 0},        {"/", 0},      {"/S 2147483647", 2147483647},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(window_after_letter(c.command_line), c.window) << c.command_line;
+}
+
 struct hack_case {
     std::vector<const char *> arguments;  // after the program's name
     const char *wayland_socket;

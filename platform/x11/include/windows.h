@@ -217,6 +217,8 @@ typedef struct tagCREATESTRUCTA {
 // Synchronisation and errors.
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name);
 BOOL WINAPI ReleaseMutex(HANDLE mutex);
+// A mutex's handle closed: once no handle is left, the name is free.
+BOOL WINAPI CloseHandle(HANDLE handle);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD error);
 

@@ -215,6 +215,20 @@ static named_mutex *known_mutex(HANDLE handle)
     return mutex >= mutexes && mutex < mutexes + mutex_count ? mutex : nullptr;
 }
 
+BOOL WINAPI CloseHandle(HANDLE handle)
+{
+    named_mutex *mutex = known_mutex(handle);
+    if (mutex == nullptr || mutex->fd < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // The lock goes with the last descriptor of its open file.
+    close(mutex->fd);
+    mutex->fd = -1;
+    mutex->owned = false;
+    return TRUE;
+}
+
 const char *mutex_lock_file(HANDLE handle)
 {
     const named_mutex *mutex = known_mutex(handle);

@@ -11,6 +11,12 @@
 // stop signal the process was started to ignore stays ignored.
 void catch_stop_signals_from_the_start(void);
 
+// The start-up's catching put back, by a mode that caught them itself and
+// hands the process over to another (the Wayland run to the X11 one): a
+// signal from now on is kept for that mode. One that came to the first mode
+// is that mode's to honour.
+void catch_stop_signals_again(void);
+
 // Puts back the handling the process was started with.
 void leave_stop_signals_to_the_system(void);
 

@@ -50,17 +50,29 @@ extern "C" void on_stop_signal_at_start(int signal_number)
 // (nohup ignores SIGHUP) stays ignored until a mode of ours takes it.
 static struct sigaction inherited_actions[sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]];
 
-void catch_stop_signals_from_the_start(void)
+static void catch_at_start(bool first_time)
 {
     struct sigaction action {};
     action.sa_handler = on_stop_signal_at_start;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t index = 0; index < sizeof STOP_SIGNALS / sizeof STOP_SIGNALS[0]; index++) {
-        sigaction(STOP_SIGNALS[index], nullptr, &inherited_actions[index]);
-        if (inherited_actions[index].sa_handler != SIG_IGN)
-            sigaction(STOP_SIGNALS[index], &action, nullptr);
+        if (first_time)
+            sigaction(STOP_SIGNALS[index], nullptr, &inherited_actions[index]);
+        // One ignored stays ignored, or is again after a mode that took it.
+        sigaction(STOP_SIGNALS[index],
+                  inherited_actions[index].sa_handler != SIG_IGN ? &action : &inherited_actions[index], nullptr);
     }
+}
+
+void catch_stop_signals_from_the_start(void)
+{
+    catch_at_start(true);
+}
+
+void catch_stop_signals_again(void)
+{
+    catch_at_start(false);
 }
 
 int stop_signal_before_the_run(void)

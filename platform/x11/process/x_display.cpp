@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../../../shell/system_failure.h"
+#include "printable_text.h"
 
 static Display *display = nullptr;
 static bool trapping = false;
@@ -65,15 +66,26 @@ void catch_lost_display(void)
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+static char wayland_unavailable[256] = "";
+
+void note_wayland_unavailable(const char *why)
+{
+    std::snprintf(wayland_unavailable, sizeof wayland_unavailable, "%s", why);
+}
+
 void report_display_unavailable(void)
 {
+    if (wayland_unavailable[0] != 0)
+        std::fprintf(stderr, "sorvane: the Wayland run cannot start: %s\n", wayland_unavailable);
     const char *display_name = std::getenv("DISPLAY");
     if (display_name == nullptr || *display_name == 0) {
         report_failure("cannot start: no X display (DISPLAY is not set)");
         return;
     }
-    char message[512];
-    std::snprintf(message, sizeof message, "cannot start: cannot open the X display \"%s\"", display_name);
+    char printable[160];
+    printable_text(display_name, printable, sizeof printable);
+    char message[256];
+    std::snprintf(message, sizeof message, "cannot start: cannot open the X display \"%s\"", printable);
     report_failure(message);
 }
 

@@ -26,8 +26,12 @@ Display *x_display(void);
 // The connection if it has been opened, else null.
 Display *x_display_if_open(void);
 
-// Says on standard error why the display named by DISPLAY cannot be opened.
+// Says on standard error why the display named by DISPLAY cannot be opened,
+// after why the Wayland run, tried first, could not start when it was.
 void report_display_unavailable(void);
+// Keeps `why` (one line, copied) for that report: a Wayland session named
+// but not reachable is the user's first question when no display starts.
+void note_wayland_unavailable(const char *why);
 
 // Requests made between the two calls that fail are caught here instead of
 // being dropped; the second call waits for the server and returns the first

@@ -132,6 +132,14 @@ std::vector<std::string> output_names(const std::string &json)
     return names;
 }
 
+// The state letter of /proc/PID/stat: 'T' when stopped; 0 when gone.
+char process_state(pid_t pid)
+{
+    const std::string stat = file_bytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 0;
+}
+
 bool fail(sway_session *session, const std::string &reason)
 {
     session->failure = reason;
@@ -237,8 +245,22 @@ void kill_sway(sway_session *session)
     }
 }
 
+bool pause_sway(const sway_session &session)
+{
+    if (session.pid <= 0 || kill(session.pid, SIGSTOP) != 0)
+        return false;
+    return wait_until([&] { return process_state(session.pid) == 'T'; }, STOP_MS);
+}
+
+void resume_sway(const sway_session &session)
+{
+    if (session.pid > 0)
+        kill(session.pid, SIGCONT);
+}
+
 void stop_sway(sway_session *session)
 {
+    resume_sway(*session);  // a stopped sway does not end on SIGTERM
     if (session->pid > 0) {
         kill(session->pid, SIGTERM);
         int status = 0;
@@ -367,4 +389,16 @@ bool set_output_mode(const sway_session &session, const std::string &output, int
 bool disable_output(const sway_session &session, const std::string &output)
 {
     return swaymsg(session, "output " + output + " disable");
+}
+
+bool output_active(const sway_session &session, const std::string &output)
+{
+    const std::string json = outputs_json(session);
+    const std::size_t at = json.find("\"name\": \"" + output + "\"");
+    if (at == std::string::npos)
+        return false;
+    // The output's own object: up to the next output's name.
+    const std::size_t next = json.find("\"name\": \"", at + 1);
+    const std::size_t active = json.find("\"active\": true", at);
+    return active != std::string::npos && (next == std::string::npos || active < next);
 }

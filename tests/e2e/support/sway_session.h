@@ -54,6 +54,10 @@ bool start_sway(sway_session *session, const sway_options &options);
 void stop_sway(sway_session *session);
 // The compositor gone at once, as in a crash: SIGKILL to sway alone.
 void kill_sway(sway_session *session);
+// sway stopped (SIGSTOP) until resumed (SIGCONT), as a compositor that hangs;
+// true once it is seen stopped.
+bool pause_sway(const sway_session &session);
+void resume_sway(const sway_session &session);
 // Why the session did not start, and sway's own log.
 std::string sway_log(const sway_session &session);
 
@@ -87,5 +91,7 @@ bool click_button(const sway_session &session, const std::string &button);
 bool add_output(const sway_session &session, std::string *name);
 bool set_output_mode(const sway_session &session, const std::string &output, int width, int height, int scale);
 bool disable_output(const sway_session &session, const std::string &output);
+// Whether sway lists the output as active (get_outputs).
+bool output_active(const sway_session &session, const std::string &output);
 
 #endif
