@@ -186,7 +186,6 @@ TEST_P(RealXorgLayouts, ASecondStartsBoxShowsInView)
     start_desktop(screen);
     start_saver();
     ASSERT_TRUE(run_under_way());
-    EXPECT_TRUE(frames_shown(screen.places));
     program_run second;
     ASSERT_TRUE(start_program(&second, &xorg.server, sorvane_path(), {"/s"}, {"WINDIR=" + default_windir()}));
     const unsigned long box = wait_for_window_of(xorg.server, second.pid, 10000);

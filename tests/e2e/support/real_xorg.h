@@ -29,7 +29,9 @@ bool add_right_monitor(const real_xorg &xorg);
 
 // The modes in force, as a person would ask for them: the VidMode mode
 // (`xvidtune -show`) and each connected output's line of `xrandr` with its
-// mode marked '*'. Empty when either tool fails.
+// mode marked '*'. Empty when either tool fails. Asked with `xrandr
+// --current`: a plain query has the dummy driver probe its outputs, which
+// sets their modes again and so undoes a VidMode switch.
 std::string modes_in_force(const real_xorg &xorg);
 
 // What the first output's monitor shows: DUMMY0's area on the screen, as
