@@ -35,6 +35,7 @@ struct layout {
     const char *name;
     int width;  // the screen's, once its outputs are on
     bool second_output;
+    const char *primary;              // the primary output
     std::vector<screen_rect> places;  // where the frame shows, on the screen
 };
 
@@ -43,8 +44,10 @@ void PrintTo(const layout &c, std::ostream *out)
     *out << c.name;
 }
 
-const layout ONE = {"OneOutput", 1920, false, {{320, 60, 1280, 960}}};
-const layout TWO = {"TwoOutputs", 3840, true, {{320, 60, 1280, 960}, {2240, 60, 1280, 960}}};
+const layout ONE = {"OneOutput", 1920, false, "DUMMY0", {{320, 60, 1280, 960}}};
+const layout TWO = {"TwoOutputs", 3840, true, "DUMMY0", {{320, 60, 1280, 960}, {2240, 60, 1280, 960}}};
+const layout TWO_RIGHT_PRIMARY = {"TwoOutputsTheRightOnePrimary", 3840, true, "DUMMY1",
+                                  {{320, 60, 1280, 960}, {2240, 60, 1280, 960}}};
 
 class RealXorg : public ::testing::Test {
 protected:
@@ -81,6 +84,7 @@ protected:
         if (screen.second_output) {
             ASSERT_TRUE(add_right_monitor(xorg));
         }
+        ASSERT_EQ(run_on_display(xorg.server, "xrandr --output " + std::string(screen.primary) + " --primary"), 0);
         std::string id;
         ASSERT_TRUE(open_host(xorg.server, screen.width, 1080, &desktop, &id));
         modes_before = modes_in_force(xorg);
@@ -179,7 +183,7 @@ TEST_P(RealXorgLayouts, ASigkillLeavesTheModeAsItWas)
 }
 
 // A second start's box, while the first runs, must show where the person
-// looks: inside what the first monitor shows, over the rain.
+// looks: inside what the primary monitor shows, over the rain.
 TEST_P(RealXorgLayouts, ASecondStartsBoxShowsInView)
 {
     const layout &screen = GetParam();
@@ -194,11 +198,11 @@ TEST_P(RealXorgLayouts, ASecondStartsBoxShowsInView)
     window_box where;
     ASSERT_TRUE(window_geometry(xorg.server, box, &where));
     screen_rect seen{};
-    ASSERT_TRUE(first_monitor_area(xorg, &seen));
+    ASSERT_TRUE(output_area_shown(xorg, screen.primary, &seen));
     EXPECT_TRUE(where.x >= seen.left && where.y >= seen.top && where.x + where.width <= seen.left + seen.width &&
                 where.y + where.height <= seen.top + seen.height)
         << "the box at " << where.width << "x" << where.height << "+" << where.x << "+" << where.y
-        << " is not inside the first monitor's " << seen.width << "x" << seen.height << "+" << seen.left << "+"
+        << " is not inside " << screen.primary << "'s " << seen.width << "x" << seen.height << "+" << seen.left << "+"
         << seen.top;
     std::string why;
     EXPECT_TRUE(message_shows_once_in(xorg.server, box, "Unable to Initialize", &why)) << why;
@@ -210,7 +214,7 @@ TEST_P(RealXorgLayouts, ASecondStartsBoxShowsInView)
     EXPECT_TRUE(still_running(&saver)) << program_output(&saver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, RealXorgLayouts, ::testing::Values(ONE, TWO),
+INSTANTIATE_TEST_SUITE_P(Outputs, RealXorgLayouts, ::testing::Values(ONE, TWO, TWO_RIGHT_PRIMARY),
                          [](const ::testing::TestParamInfo<layout> &case_info) {
                              return std::string(case_info.param.name);
                          });

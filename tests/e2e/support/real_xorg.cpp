@@ -179,14 +179,16 @@ std::string modes_in_force(const real_xorg &xorg)
 {
     std::string vidmode, outputs;
     if (run_command("DISPLAY=" + xorg.server.display + " xvidtune -show", &vidmode) != 0 ||
-        run_command("DISPLAY=" + xorg.server.display + " xrandr --current | grep -E ' connected|\\*'", &outputs) != 0)
+        run_command("DISPLAY=" + xorg.server.display + " xrandr --current | grep -E '(connected|primary) [0-9]|\\*'", &outputs) != 0)
         return "";
     return "VidMode: " + vidmode + "\n" + outputs;
 }
 
-bool first_monitor_area(const real_xorg &xorg, screen_rect *area)
+bool output_area_shown(const real_xorg &xorg, const std::string &output, screen_rect *area)
 {
-    const std::string line = output_on_display(xorg.server, "xrandr --current | grep '^DUMMY0 connected'");
+    // An output turned on by hand may be called disconnected once probed.
+    const std::string line =
+        output_on_display(xorg.server, "xrandr --current | grep -E '^" + output + " (dis)?connected'");
     const std::size_t at = line.find_first_of("0123456789", line.find("connected"));
     if (at == std::string::npos || std::sscanf(line.c_str() + at, "%dx%d+%d+%d", &area->width, &area->height,
                                                &area->left, &area->top) != 4)

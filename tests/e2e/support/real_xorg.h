@@ -34,9 +34,8 @@ bool add_right_monitor(const real_xorg &xorg);
 // sets their modes again and so undoes a VidMode switch.
 std::string modes_in_force(const real_xorg &xorg);
 
-// What the first output's monitor shows: DUMMY0's area on the screen, as
-// xrandr gives it, cut to the size of the VidMode mode in force. False when
-// it has none.
-bool first_monitor_area(const real_xorg &xorg, screen_rect *area);
+// What an output's monitor shows: its area on the screen, as xrandr gives
+// it, cut to the size of the VidMode mode in force. False when it has none.
+bool output_area_shown(const real_xorg &xorg, const std::string &output, screen_rect *area);
 
 #endif
