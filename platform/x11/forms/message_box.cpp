@@ -10,6 +10,7 @@
 #include "active_window.h"
 #include "dialog_look.h"
 #include "modal_form.h"
+#include "primary_monitor.h"
 #include "text_lines.h"
 
 // Margins, gaps and the button, in dialog units of the box's font.
@@ -81,16 +82,12 @@ static void lay_out_box(modal_form *form, const std::string &text, int *client_w
     form->controls.push_back(ok);
 }
 
-// Centred on the owner, or else on the screen.
+// Centred on the owner, or else on the primary monitor.
 static void place_box(const modal_form *form, int width, int height, int *x, int *y)
 {
-    int area_x = 0, area_y = 0;
-    int area_width = form->session->screen_width, area_height = form->session->screen_height;
-    if (form->owner != 0 && !window_on_root(form->session, form->owner, &area_x, &area_y, &area_width, &area_height)) {
-        area_x = area_y = 0;
-        area_width = form->session->screen_width;
-        area_height = form->session->screen_height;
-    }
+    int area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+    if (form->owner == 0 || !window_on_root(form->session, form->owner, &area_x, &area_y, &area_width, &area_height))
+        primary_monitor_area(form->session, &area_x, &area_y, &area_width, &area_height);
     *x = area_x + (area_width - width) / 2;
     *y = area_y + (area_height - height) / 2;
 }

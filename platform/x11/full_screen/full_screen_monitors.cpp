@@ -25,17 +25,6 @@ static bool focus_takes_keyboard = false;
 static monitor_pictures pictures;
 static const std::uint16_t *frame_rows[PICTURE_HEIGHT];
 
-static bool mode_switched(void)
-{
-    if (_xwin.in_dga_mode)
-        return true;
-#ifdef ALLEGRO_XWINDOWS_WITH_XF86VIDMODE
-    if (_xwin.mode_switched)
-        return true;
-#endif
-    return false;
-}
-
 // Our pictures take the screen as the full-screen run sets it: 640 by 480
 // at 16 bits, 5-6-5, red in the top five bits (as Allegro lays it out for
 // most screens) or in the low five (its own layout, kept where its screen's
@@ -51,7 +40,7 @@ static bool screen_is_the_frame(void)
 static void open_pictures(void)
 {
     Display *display = x_open_display();
-    if (display == nullptr || !screen_is_the_frame() || mode_switched())
+    if (display == nullptr || !screen_is_the_frame())
         return;
     // Our connection is another one: what Allegro has asked for so far (its
     // windows, its colour map's colours) must have reached the server first.
@@ -107,11 +96,14 @@ void show_full_screen_on_every_monitor(void)
 {
     if (allegro_redrawer != nullptr)
         return;
-    // XWayland only pretends to switch the mode: it would stretch the small
-    // mode over the first output and leave the others live.
+    // The server's mode is kept on every X server. A switched mode shows the
+    // picture on one monitor only (XWayland stretches it over the first
+    // output and leaves the others live), a box centred on the screen falls
+    // outside it, and X restores no mode when its client dies: a saver
+    // killed would leave the screen at 640 by 480.
+    _xwin_keep_video_mode = 1;
     Display *display = x_open_display();
     const bool xwayland = display != nullptr && x_server_is_xwayland(display);
-    _xwin_keep_video_mode = xwayland;
     focus_takes_keyboard = display != nullptr && keyboard_follows_x_focus(display, xwayland);
     drawing_thread = pthread_self();
     allegro_redrawer = _xwin_window_redrawer;
