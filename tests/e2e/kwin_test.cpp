@@ -242,21 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, KwinEnding,
                          ::testing::Values(ending_case{"Key", KEY}, ending_case{"Sigterm", SIGNAL}),
                          [](const ::testing::TestParamInfo<ending_case> &param_info) { return param_info.param.name; });
 
-// How many events of one kind a run started with WAYLAND_DEBUG=client has
-// received: "wl_keyboard", "leave" counts its "wl_keyboard@9.leave(" lines.
-int events_received(const program_run &run, const std::string &interface, const std::string &event)
-{
-    const std::string output = program_output(&run);
-    int count = 0;
-    for (std::size_t at = output.find(interface + "@"); at != std::string::npos;
-         at = output.find(interface + "@", at + 1)) {
-        const std::size_t dot = output.find_first_not_of("0123456789", at + interface.size() + 1);
-        if (dot != std::string::npos && output.compare(dot, event.size() + 2, "." + event + "(") == 0)
-            count++;
-    }
-    return count;
-}
-
 class KwinLockedRun : public KwinRun {
 protected:
     KwinLockedRun() { lock_screen = true; }

@@ -267,21 +267,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, WaylandEnding,
                                            ending_case{"Sighup", SIGNAL, SIGHUP}),
                          [](const ::testing::TestParamInfo<ending_case> &param_info) { return param_info.param.name; });
 
-// How many events of one kind a run started with WAYLAND_DEBUG=client has
-// received: "wl_keyboard", "key" counts its "wl_keyboard@10.key(" lines.
-int events_received(const program_run &run, const std::string &interface, const std::string &event)
-{
-    const std::string output = program_output(&run);
-    int count = 0;
-    for (std::size_t at = output.find(interface + "@"); at != std::string::npos;
-         at = output.find(interface + "@", at + 1)) {
-        const std::size_t dot = output.find_first_not_of("0123456789", at + interface.size() + 1);
-        if (dot != std::string::npos && output.compare(dot, event.size() + 2, "." + event + "(") == 0)
-            count++;
-    }
-    return count;
-}
-
 // Each modifier and lock key alone, and the wheel both ways, seen to reach
 // the run, leave it going, as in the X11 run; a letter then ends it.
 TEST_F(WaylandRun, ModifierKeysAloneAndTheWheelDoNotEndIt)

@@ -194,7 +194,7 @@ protected:
         compositor.send(message(REGISTRY, REGISTRY_GLOBAL).word(OUTPUT_GLOBAL).text("wl_output").word(4));
         compositor.reader = std::thread([this] { compositor.read_requests(); });
         char why[160] = "";
-        ASSERT_TRUE(open_wayland_session(&session, why, sizeof why)) << why;
+        ASSERT_EQ(open_wayland_session(&session, why, sizeof why), WAYLAND_OPENED) << why;
         ASSERT_EQ(session.outputs.size(), 1u);
         output = session.outputs[0].get();
         output_object = id_of(output->output);

@@ -483,3 +483,16 @@ notice_census count_notice(const rgb_image &image, int left, int top, int width,
         }
     return census;
 }
+
+int events_received(const program_run &run, const std::string &interface, const std::string &event)
+{
+    const std::string output = program_output(&run);
+    int count = 0;
+    for (std::size_t at = output.find(interface + "@"); at != std::string::npos;
+         at = output.find(interface + "@", at + 1)) {
+        const std::size_t dot = output.find_first_not_of("0123456789", at + interface.size() + 1);
+        if (dot != std::string::npos && output.compare(dot, event.size() + 2, "." + event + "(") == 0)
+            count++;
+    }
+    return count;
+}

@@ -75,6 +75,9 @@ void send_signal(const program_run *run, int signal_number);
 // Kills the program if it still runs, and removes its output file.
 void end_program(program_run *run);
 std::string program_output(const program_run *run);
+// How many events of one kind a run started with WAYLAND_DEBUG=client has
+// received: "wl_keyboard", "leave" counts its "wl_keyboard@9.leave(" lines.
+int events_received(const program_run &run, const std::string &interface, const std::string &event);
 // The graphics modes that a saver built with fail_graphics_mode.c asked for,
 // in order, from its output: "<driver> <width> <height> <v_w> <v_h>" each.
 std::vector<std::string> graphics_mode_requests(const std::string &output);
