@@ -10,6 +10,7 @@
 #include "frame_pacing.h"
 #include "message_beside_active_window.h"
 #include "monitor_covers.h"
+#include "pointer_position.h"
 #include "saver_modes.h"
 #include "stop_signals.h"
 #include "system_failure.h"
@@ -179,6 +180,10 @@ int run_saver(HINSTANCE instance, HINSTANCE previous_instance, HWND host_window)
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return fail_start_beside_running_saver(host_window, saver_lock);
+
+    // Before the saver's window comes under the pointer and its mouse
+    // counts moves from the pointer's place.
+    settle_pointer_position();
 
     // Allegro's start may put handlers of its own in place of ours, which
     // would end the process without the end steps: hold the stop signals
